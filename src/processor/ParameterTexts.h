@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// How parameter values turn into the texts the host and the panel show, and
+// how typed texts turn back into values.
+namespace ParameterTexts
+{
+    juce::String withoutNegativeZero (juce::String text);
+
+    // v with exactly `decimals` places; never "-0.00".
+    juce::String fixed (double v, int decimals);
+
+    juce::String onOff (float v);
+    juce::String twoDecimals (float v);
+    juce::String decibels (float v);
+    juce::String plainNumber (float v);
+    juce::String choice (float v, const juce::String& above, const juce::String& otherwise);
+
+    // "EQ Mult." position 0, 1, 2 -> 0.25, 0.5, 1.0.
+    float multiplierForPosition (int position);
+    juce::String multiplier (float v);
+
+    // Full-scale step of an equaliser gain position: 0, ±2, ±4, ±6, ±9, ±12 dB.
+    int stepDb (int n);
+    juce::String eqGain (float v, float eqGainMultiplier);
+
+    // The text's leading number; text without one gives 0.
+    float number (const juce::String& text);
+    float minusMagnitude (const juce::String& text);
+
+    // For a stepped control: the position whose label equals the text
+    // (ignoring case and surrounding spaces), else -1.
+    int positionOfLabel (const juce::String& text, const juce::StringArray& labels);
+}

@@ -1,0 +1,460 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/Globals.h"
+#include "processor/ParameterTexts.h"
+#include "processor/Platform.h"
+
+#include <cmath>
+
+const juce::String PluginProcessor::pBypassBtn { "ov_tamsel_bypass_btn" };
+const juce::String PluginProcessor::pInfoDump { "ov_tamsel_infodump_btn" };
+const juce::String PluginProcessor::pPhaseBtn { "ov_tamsel_phaseflip_btn" };
+const juce::String PluginProcessor::pCompButton { "ov_tamsel_comp_bypass_btn" };
+const juce::String PluginProcessor::pRatioSlider { "ov_tamsel_comp_ratio_btn" };
+const juce::String PluginProcessor::pSCHPButton { "ov_tamsel_comp_schp_btn" };
+const juce::String PluginProcessor::pAttackSlider { "ov_tamsel_comp_attack_sldr" };
+const juce::String PluginProcessor::pReleaseSlider { "ov_tamsel_comp_release_sldr" };
+const juce::String PluginProcessor::pThresholdSlider { "ov_tamsel_comp_threshold_sldr" };
+const juce::String PluginProcessor::pCompOutSlider { "ov_tamsel_comp_output_sldr" };
+const juce::String PluginProcessor::pOsButton { "ov_tamsel_os_btn" };
+const juce::String PluginProcessor::pOmbraCreskSlider { "ov_tamsel_emu_ombracresk_sldr" };
+const juce::String PluginProcessor::px2x8Slider { "ov_tamsel_emu_x2x8_sldr" };
+const juce::String PluginProcessor::pLineAmpSlider { "ov_tamsel_emu_lineamp_sldr" };
+const juce::String PluginProcessor::pLineAmpModeSlider { "ov_tamsel_emu_lineampmode_sldr" };
+const juce::String PluginProcessor::pLinkOutButton { "ov_tamsel_linkout_btn" };
+const juce::String PluginProcessor::pMainOutLSlider { "ov_tamsel_mainoutl_sldr" };
+const juce::String PluginProcessor::pMainOutRSlider { "ov_tamsel_mainoutr_sldr" };
+const juce::String PluginProcessor::pPeakLowShelfSlider { "ov_tamsel_eq_peaklowshelf_sldr" };
+const juce::String PluginProcessor::pPeakHighShelfSlider { "ov_tamsel_eq_peakhighshelf_sldr" };
+const juce::String PluginProcessor::pEqActvBtn { "ov_tamsel_eq_actv_btn" };
+const juce::String PluginProcessor::pLpfSlider { "ov_tamsel_eq_lpf_sldr" };
+const juce::String PluginProcessor::pHpfSlider { "ov_tamsel_eq_hpf_sldr" };
+const juce::String PluginProcessor::pEqLFreqSlider { "ov_tamsel_eq_lfreq_sldr" };
+const juce::String PluginProcessor::pEqLMFreqSlider { "ov_tamsel_eq_lmfreq_sldr" };
+const juce::String PluginProcessor::pEqMHFreqSlider { "ov_tamsel_eq_mhfreq_sldr" };
+const juce::String PluginProcessor::pEqHFreqSlider { "ov_tamsel_eq_hfreq_sldr" };
+const juce::String PluginProcessor::pEqLGainSlider { "ov_tamsel_eq_lgain_sldr" };
+const juce::String PluginProcessor::pEqLMGainSlider { "ov_tamsel_eq_lmgain_sldr" };
+const juce::String PluginProcessor::pEqMHGainSlider { "ov_tamsel_eq_mhgain_sldr" };
+const juce::String PluginProcessor::pEqHGainSlider { "ov_tamsel_eq_hgain_sldr" };
+const juce::String PluginProcessor::pEqOutGainSlider { "ov_tamsel_eq_outgain_sldr" };
+const juce::String PluginProcessor::pEqGainXSlider { "ov_tamsel_eq_gainx_sldr" };
+const juce::String PluginProcessor::pInputSlider { "ov_tamsel_input_sldr" };
+const juce::String PluginProcessor::pTXEmuTypeSlider { "ov_tamsel_txemutype_sldr" };
+const juce::String PluginProcessor::pTXEmuSlider { "ov_tamsel_txemu_sldr" };
+const juce::String PluginProcessor::pBIASSlider { "ov_tamsel_bias_sldr" };
+const juce::String PluginProcessor::pAAXgrParam { "ov_tamsel_gainreduction_val" };
+const juce::String PluginProcessor::pPunchSldr { "ov_tamsel_punch_sldr" };
+const juce::String PluginProcessor::pWidenerBtn { "ov_tamsel_widener_sldr" };
+const juce::String PluginProcessor::pBoostEngineBtn { "ov_wenlow_boostengine_sldr" };
+
+namespace
+{
+    constexpr int redDotTimer = 0;
+
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+
+    PluginProcessor::ValueToText onOffText()
+    {
+        return [] (float v, int) { return ParameterTexts::onOff (v); };
+    }
+
+    PluginProcessor::ValueToText twoDecimalsText()
+    {
+        return [] (float v, int) { return ParameterTexts::twoDecimals (v); };
+    }
+
+    PluginProcessor::ValueToText decibelsText()
+    {
+        return [] (float v, int) { return ParameterTexts::decibels (v); };
+    }
+
+    PluginProcessor::ValueToText choiceText (juce::String above, juce::String otherwise)
+    {
+        return [above, otherwise] (float v, int) { return ParameterTexts::choice (v, above, otherwise); };
+    }
+
+    PluginProcessor::ValueToText labelText (const juce::Array<juce::String>& labels)
+    {
+        return [&labels] (float v, int) { return labels[(int) v]; };
+    }
+
+    PluginProcessor::ValueToText frequencyText (const juce::Array<float>& frequencies)
+    {
+        return [&frequencies] (float v, int) { return ParameterTexts::plainNumber (frequencies[(int) v]); };
+    }
+
+    bool isAaxWrapper (juce::AudioProcessor::WrapperType type)
+    {
+        return juce::String (juce::AudioProcessor::getWrapperTypeDescription (type)).equalsIgnoreCase ("AAX");
+    }
+
+    // Only a finite number is a value; anything else in a stored state is
+    // treated as missing.
+    bool readFiniteNumber (const juce::var& value, double& result)
+    {
+        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+        {
+            result = (double) value;
+            return std::isfinite (result);
+        }
+
+        const auto text = value.toString().trim();
+
+        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+            return false;
+
+        result = text.getDoubleValue();
+        return std::isfinite (result);
+    }
+
+    std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 magic = 0x21324356;
+        constexpr int headerSize = 8;
+
+        if (data == nullptr || sizeInBytes <= headerSize)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+            return {};
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (length <= 0)
+            return {};
+
+        const auto textSize = juce::jmin (sizeInBytes - headerSize, length);
+
+        // The text is copied with a zero tail so that a truncated multi-byte
+        // sequence at the end cannot make the decoder read past the block.
+        juce::MemoryBlock text (bytes + headerSize, (size_t) textSize);
+        text.append ("\0\0\0\0", 4);
+
+        const auto* start = static_cast<const char*> (text.getData());
+
+        if (! juce::CharPointer_UTF8::isValidString (start, textSize))
+            return {};
+
+        return juce::parseXML (juce::String (juce::CharPointer_UTF8 (start),
+                                             juce::CharPointer_UTF8 (start + textSize)));
+    }
+}
+
+//==============================================================================
+PluginProcessor::PluginProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetsFolder (Platform::productFolder().getChildFile ("Presets")),
+      apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
+{
+    for (const auto& id : parameterIds)
+        apvts.addParameterListener (id, this);
+
+    setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+}
+
+PluginProcessor::~PluginProcessor() = default;
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    using namespace ParameterTexts;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    addToTree (layout, pInfoDump, "InfoDump", infoDumpValue, 0, 1, 1, 1, false,
+               [] (float, int) { return juce::String (" "); });
+
+    parameterIds.add (pBypassBtn);
+    mirrorBindings.add ({ &pBypassBtn, &bypassBtnValue });
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID (pBypassBtn, 1),
+                                                            juce::translate ("Bypass"),
+                                                            bypassBtnValue.get() != 0.0f));
+
+    addToTree (layout, pPhaseBtn, "Polarity Flip", phaseBtnValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pAttackSlider, "Attack", attackSliderValue, -10, 10, 0.01f, 1, false, twoDecimalsText());
+    addToTree (layout, pReleaseSlider, "Release", releaseSliderValue, -10, 10, 0.01f, 1, false, twoDecimalsText());
+    addToTree (layout, pCompOutSlider, "Comp Out", compOutSliderValue, -12, 12, 0.01f, 1, false, decibelsText());
+    addToTree (layout, pRatioSlider, "Ratio", ratioSliderValue, 0, 1, 1, 1, false,
+               [] (float v, int) { return juce::String (v == 0.0f ? "A" : "B"); });
+    addToTree (layout, pSCHPButton, "SC/HP", schpButtonValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pCompButton, "Comp Actv", compButtonValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pThresholdSlider, "Threshold", thresholdSliderValue, -50, 0, 0.01f, 1.1f, false,
+               twoDecimalsText(), [] (const juce::String& t) { return minusMagnitude (t); });
+    addToTree (layout, pOsButton, "OS SW", osButtonValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pOmbraCreskSlider, "Analog", ombraCreskSliderValue, 0, 1, 1, 1, false, choiceText ("Zorvan", "Pellik"));
+    addToTree (layout, px2x8Slider, "Summing", x2x8SliderValue, 0, 1, 1, 1, false, choiceText ("2 Ch", "8 Ch"));
+    addToTree (layout, pLineAmpSlider, "TLA", lineAmpSliderValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pLineAmpModeSlider, "TLA Mode", lineAmpModeSliderValue, 0, 1, 1, 1, false, choiceText ("MOD2", "MOD1"));
+    addToTree (layout, pLinkOutButton, "Link Faders", linkOutButtonValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pMainOutLSlider, "L Fader", mainOutLSliderValue, -12, 12, 0.01f, 0.7f, true, decibelsText());
+    addToTree (layout, pMainOutRSlider, "R Fader", mainOutRSliderValue, -12, 12, 0.01f, 0.7f, true, decibelsText());
+    addToTree (layout, pPeakLowShelfSlider, "EQ L Band", peakLowShelfSliderValue, 0, 1, 1, 1, false, choiceText ("Peak", "Lowshelf"));
+    addToTree (layout, pPeakHighShelfSlider, "EQ H Band", peakHighShelfSliderValue, 0, 1, 1, 1, false, choiceText ("Peak", "Highshelf"));
+    addToTree (layout, pEqActvBtn, "EQ ACTV", eqActvBtnValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pEqGainXSlider, "EQ Mult.", eqGainXSliderValue, 0, 2, 1, 1, false,
+               [] (float v, int) { return multiplier (v); });
+    addToTree (layout, pHpfSlider, "HPF", hpfSliderValue, 0, 4, 1, 1, false, labelText (Globals::HPFDisplayFreqPointsArray));
+    addToTree (layout, pLpfSlider, "LPF", lpfSliderValue, 0, 4, 1, 1, false, labelText (Globals::LPFDisplayFreqPointsArray));
+    addToTree (layout, pEqLFreqSlider, "EQ L Freq", eqLFreqSliderValue, 0, 6, 1, 1, false, frequencyText (LBandFreqPointsArray));
+    addToTree (layout, pEqLMFreqSlider, "EQ LM Freq", eqLMFreqSliderValue, 0, 6, 1, 1, false, frequencyText (LMBandFreqPointsArray));
+    addToTree (layout, pEqMHFreqSlider, "EQ MH Freq", eqMHFreqSliderValue, 0, 6, 1, 1, false, frequencyText (MHBandFreqPointsArray));
+    addToTree (layout, pEqHFreqSlider, "EQ H Freq", eqHFreqSliderValue, 0, 6, 1, 1, false, frequencyText (HBandFreqPointsArray));
+
+    const auto gainText = [this] (float v, int) { return eqGain (v, eqGainMultiplier.load()); };
+    addToTree (layout, pEqLGainSlider, "EQ L Gain", eqLGainSliderValue, -5, 5, 1, 1, false, gainText);
+    addToTree (layout, pEqLMGainSlider, "EQ LM Gain", eqLMGainSliderValue, -5, 5, 1, 1, false, gainText);
+    addToTree (layout, pEqMHGainSlider, "EQ MH Gain", eqMHGainSliderValue, -5, 5, 1, 1, false, gainText);
+    addToTree (layout, pEqHGainSlider, "EQ H Gain", eqHGainSliderValue, -5, 5, 1, 1, false, gainText);
+
+    addToTree (layout, pEqOutGainSlider, "EQ Trim Out", eqOutGainSliderValue, -12, 12, 0.01f, 1, false, decibelsText());
+    addToTree (layout, pInputSlider, "Input", inputSliderValue, -12, 12, 0.01f, 1, false, decibelsText());
+    addToTree (layout, pBIASSlider, "BIAS", biasSliderValue, -36, 36, 0.01f, 1, false, decibelsText());
+
+    if (isAaxWrapper (wrapperType))
+        addToTree (layout, pAAXgrParam, "GR", aaxGrParamValue, 0, 1, 0.001f, 1, false);
+
+    addToTree (layout, pPunchSldr, "Punch", punchSldrValue, 0, 2, 1, 1, false);
+    addToTree (layout, pWidenerBtn, "Widener", widenerBtnValue, 0, 1, 1, 1, false, onOffText());
+    addToTree (layout, pBoostEngineBtn, "Smooth", boostEngineBtnValue, 0, 1, 1, 1, false, onOffText());
+
+    return layout;
+}
+
+void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                 const juce::String& id, juce::String name, juce::Atomic<float>& member,
+                                 float start, float end, float interval, float skew, bool symmetricSkew,
+                                 ValueToText valueToText, TextToValue textToValue)
+{
+    parameterIds.add (id);
+    mirrorBindings.add ({ &id, &member });
+
+    if (! valueToText)
+        valueToText = [] (float v, int) { return ParameterTexts::plainNumber (v); };
+
+    if (! textToValue)
+        textToValue = [] (const juce::String& t) { return ParameterTexts::number (t); };
+
+    // A stepped control also takes the very labels it shows, so that typing
+    // "5K" or "Peak" selects that position rather than the label's leading
+    // number.
+    if (interval >= 1.0f)
+    {
+        textToValue = [valueToText, textToValue, start, end] (const juce::String& text)
+        {
+            for (auto position = start; position <= end; position += 1.0f)
+                if (text.trim().equalsIgnoreCase (valueToText (position, 0).trim()) && text.trim().isNotEmpty())
+                    return position;
+
+            return textToValue (text);
+        };
+    }
+
+    const auto category = id == pAAXgrParam
+                        ? juce::AudioProcessorParameter::compressorLimiterGainReductionMeter
+                        : juce::AudioProcessorParameter::genericParameter;
+
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withStringFromValueFunction (valueToText)
+                          .withValueFromStringFunction (textToValue)
+                          .withCategory (category);
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, 1),
+                                                             juce::translate (name),
+                                                             juce::NormalisableRange<float> (start, end, interval, skew, symmetricSkew),
+                                                             member.get(),
+                                                             attributes));
+}
+
+//==============================================================================
+const juce::String PluginProcessor::getName() const { return "Tamsel"; }
+
+void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    processSpec = { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), 2 };
+}
+
+void PluginProcessor::releaseResources() {}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
+
+bool PluginProcessor::supportsDoublePrecisionProcessing() const { return true; }
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return false; }
+bool PluginProcessor::producesMidi() const { return false; }
+bool PluginProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    return apvts.getParameter (pBypassBtn);
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool PluginProcessor::hasEditor() const { return true; }
+
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram (int) {}
+const juce::String PluginProcessor::getProgramName (int) { return {}; }
+void PluginProcessor::changeProgramName (int, const juce::String&) {}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::stereo()
+        && layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree copy;
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        copy = apvts.copyState();
+    }
+
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = decodeStateBlock (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    sanitiseParameterValues (tree);
+
+    const juce::ScopedLock lock (stateLock);
+    apvts.replaceState (tree);
+}
+
+void PluginProcessor::sanitiseParameterValues (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
+            apvts.getParameter (child.getProperty (idProperty).toString()));
+
+        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        double value = 0.0;
+
+        if (! readFiniteNumber (child.getProperty (valueProperty), value))
+            child.setProperty (valueProperty,
+                               (double) parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                               nullptr);
+    }
+}
+
+juce::var PluginProcessor::getEXTRAState (juce::String id, juce::String treeType)
+{
+    const juce::ScopedLock lock (stateLock);
+    const auto& tree = apvts.state;
+
+    if (! tree.getChildWithName (juce::Identifier (treeType)).isValid())
+        return "InvalidTree";
+
+    for (const auto& child : tree)
+        if (child.getType().toString().equalsIgnoreCase (treeType)
+            && child.getProperty (idProperty).toString().equalsIgnoreCase (id))
+            return child.getProperty (valueProperty);
+
+    return "InvalidTree";
+}
+
+void PluginProcessor::setEXTRAState (juce::var value, juce::String id, juce::String treeType)
+{
+    const juce::ScopedLock lock (stateLock);
+    auto& tree = apvts.state;
+    bool matched = false;
+
+    for (auto child : tree)
+    {
+        if (child.getType().toString().equalsIgnoreCase (treeType)
+            && child.getProperty (idProperty).toString().equalsIgnoreCase (id))
+        {
+            child.setProperty (valueProperty, value, &undoManager);
+            matched = true;
+        }
+    }
+
+    if (matched)
+        return;
+
+    juce::ValueTree setting (treeType);
+    setting.setProperty (idProperty, id, nullptr);
+    setting.setProperty (valueProperty, value, nullptr);
+    tree.appendChild (setting, &undoManager);
+}
+
+//==============================================================================
+void PluginProcessor::startRedDotWatcher()
+{
+    redDotWatcherRunning = true;
+    startTimer (redDotTimer, 1000);
+}
+
+void PluginProcessor::stopRedDotWatcher()
+{
+    stopTimer (redDotTimer);
+    redDotWatcherRunning = false;
+}
+
+void PluginProcessor::timerCallback (int timerID)
+{
+    if (timerID == redDotTimer && presetModified.exchange (false))
+        setEXTRAState (1, Globals::pRedDotState, Globals::pEXTRATree);
+}
+
+juce::Atomic<float>* PluginProcessor::findMirror (const juce::String& id)
+{
+    for (auto& binding : mirrorBindings)
+        if (*binding.id == id)
+            return binding.mirror;
+
+    return nullptr;
+}
+
+void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (auto* mirror = findMirror (parameterID))
+        mirror->set (newValue);
+
+    if (redDotWatcherRunning && parameterID != pTXEmuTypeSlider && parameterID != pTXEmuSlider)
+        presetModified = true;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

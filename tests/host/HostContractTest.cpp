@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+
+// These tests see the plug-in only as a host does: through the built VST3
+// and LV2 bundles and the framework's plug-in hosting classes.
+namespace
+{
+    constexpr double hostRate = 48000.0;
+    constexpr int hostBlock = 256;
+
+    const juce::StringArray expectedNames {
+        "InfoDump", "Bypass", "Polarity Flip", "Attack", "Release", "Comp Out", "Ratio", "SC/HP",
+        "Comp Actv", "Threshold", "OS SW", "Analog", "Summing", "TLA", "TLA Mode", "Link Faders",
+        "L Fader", "R Fader", "EQ L Band", "EQ H Band", "EQ ACTV", "EQ Mult.", "HPF", "LPF",
+        "EQ L Freq", "EQ LM Freq", "EQ MH Freq", "EQ H Freq", "EQ L Gain", "EQ LM Gain",
+        "EQ MH Gain", "EQ H Gain", "EQ Trim Out", "Input", "BIAS", "Punch", "Widener", "Smooth"
+    };
+
+    struct Format
+    {
+        const char* name;
+        bool isVst3;
+    };
+
+    class HostContract : public ::testing::TestWithParam<Format>
+    {
+    protected:
+        void SetUp() override
+        {
+            if (GetParam().isVst3)
+                format = std::make_unique<juce::VST3PluginFormat>();
+            else
+                format = std::make_unique<juce::LV2PluginFormat>();
+
+            if (GetParam().isVst3)
+            {
+                format->findAllTypesForFile (types, TAMSEL_VST3_BUNDLE);
+            }
+            else
+            {
+                const auto bundles = juce::File (TAMSEL_LV2_BUNDLE).getParentDirectory();
+                format->searchPathsForPlugins (juce::FileSearchPath (bundles.getFullPathName()), false, false);
+                format->findAllTypesForFile (types, TAMSEL_LV2_URI);
+            }
+
+            ASSERT_EQ (types.size(), 1) << "the " << GetParam().name << " bundle was not found";
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> createInstance()
+        {
+            juce::String error;
+            auto instance = format->createInstanceFromDescription (*types[0], hostRate, hostBlock, error);
+            EXPECT_NE (instance, nullptr) << error;
+            return instance;
+        }
+
+        static void prepare (juce::AudioPluginInstance& instance)
+        {
+            instance.setRateAndBufferSizeDetails (hostRate, hostBlock);
+            instance.prepareToPlay (hostRate, hostBlock);
+        }
+
+        std::unique_ptr<juce::AudioPluginFormat> format;
+        juce::OwnedArray<juce::PluginDescription> types;
+    };
+
+    TEST_P (HostContract, DescribesAStereoEffectWithoutMidi)
+    {
+        const auto& description = *types[0];
+        EXPECT_EQ (description.name, "Tamsel");
+        EXPECT_FALSE (description.isInstrument);
+        EXPECT_EQ (description.numInputChannels, 2);
+        EXPECT_EQ (description.numOutputChannels, 2);
+
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (instance->getName(), "Tamsel");
+        EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+        EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+        EXPECT_FALSE (instance->acceptsMidi());
+        EXPECT_FALSE (instance->producesMidi());
+        EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.0);
+    }
+
+    TEST_P (HostContract, PublishesTheParametersInOrder)
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+
+        juce::StringArray names;
+        for (auto* parameter : instance->getParameters())
+            names.add (parameter->getName (64));
+
+        if (GetParam().isVst3)
+        {
+            EXPECT_EQ (names.joinIntoString ("|"), expectedNames.joinIntoString ("|"));
+        }
+        else
+        {
+            // LV2 lists parameters by their URIs rather than by index, and the
+            // host puts its own bypass (the plug-in's "enabled" port) first.
+            EXPECT_EQ (names[0], "Bypass");
+            names.remove (0);
+            names.sort (false);
+            juce::StringArray expected (expectedNames);
+            expected.sort (false);
+            EXPECT_EQ (names.joinIntoString ("|"), expected.joinIntoString ("|"));
+        }
+
+        auto* bypass = instance->getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+        EXPECT_EQ (bypass->getName (64), "Bypass");
+    }
+
+    TEST_P (HostContract, BypassedOutputIsTheInputDelayedByTheReportedLatency)
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        prepare (*instance);
+
+        auto* bypass = instance->getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+        bypass->setValueNotifyingHost (1.0f);
+
+        const auto latency = instance->getLatencySamples();
+        ASSERT_GE (latency, 0);
+        ASSERT_LT (latency, hostBlock * 4);
+
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        juce::MidiBuffer midi;
+        std::vector<float> output;
+        juce::Random random (7);
+        std::vector<float> input;
+
+        for (int block = 0; block < 6; ++block)
+        {
+            for (int i = 0; i < hostBlock; ++i)
+            {
+                const auto v = random.nextFloat() - 0.5f;
+                input.push_back (v);
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, -v);
+            }
+
+            instance->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + hostBlock);
+        }
+
+        for (size_t i = (size_t) latency; i < output.size(); ++i)
+            ASSERT_EQ (output[i], input[i - (size_t) latency]) << "sample " << i;
+    }
+
+    TEST_P (HostContract, StateRestoresIntoASecondInstance)
+    {
+        auto first = createInstance();
+        auto second = createInstance();
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+        prepare (*first);
+        prepare (*second);
+
+        juce::MemoryBlock defaults;
+        second->getStateInformation (defaults);
+
+        // Some formats hand parameter changes over with the next block, so
+        // the instances process one before their state is read.
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        juce::MidiBuffer midi;
+        const auto runOneBlock = [&] (juce::AudioPluginInstance& instance)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+        };
+
+        juce::Random random (11);
+        for (auto* parameter : first->getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+        runOneBlock (*first);
+
+        juce::MemoryBlock saved;
+        first->getStateInformation (saved);
+        ASSERT_GT (saved.getSize(), 9u);
+        EXPECT_NE (saved, defaults);
+
+        second->setStateInformation (saved.getData(), (int) saved.getSize());
+        runOneBlock (*second);
+
+        juce::MemoryBlock restored;
+        second->getStateInformation (restored);
+        EXPECT_EQ (restored, saved);
+
+        if (! GetParam().isVst3)
+            return;
+
+        for (int i = 0; i < first->getParameters().size(); ++i)
+        {
+            EXPECT_EQ (second->getParameters()[i]->getCurrentValueAsText(),
+                       first->getParameters()[i]->getCurrentValueAsText())
+                << first->getParameters()[i]->getName (64);
+        }
+    }
+
+    std::string formatName (const ::testing::TestParamInfo<Format>& format)
+    {
+        return format.param.name;
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Formats, HostContract,
+                              ::testing::Values (Format { "VST3", true }, Format { "LV2", false }),
+                              formatName);
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    // Hosts search the user's home for plug-ins and the plug-in writes its
+    // presets below the shared folder: both point into a scratch folder, so
+    // an installed copy of the plug-in never stands in for the built one.
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("tamsel-host-tests", "");
+    scratch.getChildFile ("home").createDirectory();
+    scratch.getChildFile ("shared").createDirectory();
+    ::setenv ("HOME", scratch.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TAMSEL_SHARED_DOCUMENTS", scratch.getChildFile ("shared").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("LV2_PATH", juce::File (TAMSEL_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+        result = RUN_ALL_TESTS();
+    }
+
+    scratch.deleteRecursively();
+    return result;
+}
