@@ -1,0 +1,328 @@
+#include "dsp/API5500.h"
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+// Single-precision 1e-8: state values this small are flushed after each block.
+constexpr double snapThreshold = (double) 1.0e-8f;
+
+bool isMessageThread() noexcept
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+int toTimerPeriod (double ms) noexcept
+{
+    return (int) juce::jlimit (1.0, (double) INT_MAX, ms);
+}
+} // namespace
+
+template <typename SampleType>
+API5500<SampleType>::API5500 (juce::String bandName)
+    : s1 (2, SampleType (0)), s2 (2, SampleType (0)), name (std::move (bandName))
+{
+    // The first coefficients use a Q of 1/sqrt 2; the stored Q of 0.5 takes
+    // over at the next recomputation.
+    const auto firstQ = juce::MathConstants<double>::sqrt2 / 2.0;
+    g = std::tan (juce::MathConstants<double>::pi * frequency.load() / sampleRate);
+    R2 = 1.0 / firstQ;
+    h = 1.0 / (g * g + R2 * g + 1.0);
+
+    // Without a message manager (a test or a tool) the timer could never
+    // fire; the band still jitters on every setter call.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (timerId, toTimerPeriod (randTime.load()));
+
+    jitteredGainSmoothed.reset (jitterRampSteps);
+    jitteredGainSmoothed.setCurrentAndTargetValue (0.0);
+}
+
+template <typename SampleType>
+API5500<SampleType>::~API5500()
+{
+    stopTimer (timerId);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    s1.assign (std::max<size_t> (1, spec.numChannels), SampleType (0));
+    s2.assign (s1.size(), SampleType (0));
+    jitterStepsPerCall = (int) std::max (1.0, sampleRate * 1.0e-5);
+
+    settingsChanged.store (false);
+    recompute();
+    reset();
+}
+
+template <typename SampleType>
+void API5500<SampleType>::reset() noexcept
+{
+    std::fill (s1.begin(), s1.end(), SampleType (0));
+    std::fill (s2.begin(), s2.end(), SampleType (0));
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setFreq (double hz)
+{
+    if (! std::isfinite (hz))
+        return;
+
+    frequency.store (hz);
+    requestSettingsUpdate();
+    jitterRequested.store (true);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setQ (double q)
+{
+    if (! std::isfinite (q))
+        return;
+
+    Q.store (q);
+    requestSettingsUpdate();
+    jitterRequested.store (true);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setGain (double linearGain)
+{
+    if (! std::isfinite (linearGain))
+        return;
+
+    gain.store (linearGain);
+    jitterRequested.store (true);
+    requestSettingsUpdate();
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setdBandMixGain (double dB)
+{
+    if (std::isnan (dB))
+        return;
+
+    bandMixGain.store (dB > -100.0 ? std::pow (10.0, std::min (dB, 100.0) / 20.0) : 0.0);
+    requestSettingsUpdate();
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setRandTime (double ms)
+{
+    if (std::isnan (ms))
+        return;
+
+    randTime.store ((double) toTimerPeriod (ms));
+    jitterRequested.store (true);
+
+    if (isMessageThread())
+        startTimer (timerId, toTimerPeriod (ms));
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setType (int newType)
+{
+    if (newType < lowPassMode || newType > bellMode)
+        return;
+
+    type.store (newType);
+    requestSettingsUpdate();
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setRandDepth (double percent)
+{
+    if (std::isfinite (percent))
+        randDepth.store (percent);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setSmoothRandom (bool smooth)
+{
+    smoothRandom.store (smooth);
+    requestSettingsUpdate();
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setRandomSeed (juce::int64 seed)
+{
+    randomSeed.store (seed);
+    seedChanged.store (true);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::setJitterEnabled (bool enabled)
+{
+    jitterEnabled.store (enabled);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::timerCallback (int id)
+{
+    if (id != timerId)
+        return;
+
+    jitterRequested.store (true);
+
+    if (isMessageThread())
+        syncTimerPeriod();
+}
+
+template <typename SampleType>
+void API5500<SampleType>::syncTimerPeriod()
+{
+    const auto period = toTimerPeriod (randTime.load());
+
+    if (isTimerRunning (timerId) && getTimerInterval (timerId) != period)
+        startTimer (timerId, period);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::recompute() noexcept
+{
+    const auto f = juce::jlimit (0.0, maximumFrequencyRatio * sampleRate, frequency.load());
+    activeQ = juce::jlimit (minimumQ, maximumQ, Q.load());
+
+    g = std::tan (juce::MathConstants<double>::pi * f / sampleRate);
+    R2 = 1.0 / activeQ;
+    h = 1.0 / (g * g + R2 * g + 1.0);
+
+    activeType = type.load();
+    activeMixGain = bandMixGain.load();
+    activeSmoothRandom = smoothRandom.load();
+}
+
+template <typename SampleType>
+double API5500<SampleType>::drawFactor() noexcept
+{
+    return jitterEnabled.load() ? (double) random.nextInt (10000) / 10000.0 : 0.0;
+}
+
+template <typename SampleType>
+void API5500<SampleType>::drawJitter() noexcept
+{
+    // The jitter only ever raises the gain's magnitude, by up to the depth.
+    const auto currentGain = gain.load();
+    const auto depth = randDepth.load();
+
+    jitteredGainSmoothed.setTargetValue (currentGain * (1.0 + depth * drawFactor() / 100.0));
+    rawJitteredGain = currentGain * (1.0 + depth * drawFactor() / 100.0);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::beginBlock() noexcept
+{
+    if (seedChanged.exchange (false))
+        random.setSeed (randomSeed.load());
+
+    if (settingsChanged.exchange (false))
+        recompute();
+
+    if (jitterRequested.exchange (false))
+        drawJitter();
+
+    resetIfNotFinite();
+}
+
+template <typename SampleType>
+double API5500<SampleType>::getJitteredGain() const noexcept
+{
+    return activeSmoothRandom ? jitteredGainSmoothed.getCurrentValue() : rawJitteredGain;
+}
+
+template <typename SampleType>
+SampleType API5500<SampleType>::processSample (int channel, SampleType x) noexcept
+{
+    const auto ch = (size_t) channel;
+    jassert (ch < s1.size());
+
+    if (ch >= s1.size())
+        return x;
+
+    jitteredGainSmoothed.skip (jitterStepsPerCall);
+
+    const auto in = (double) x;
+    auto z1 = (double) s1[ch];
+    auto z2 = (double) s2[ch];
+
+    const auto yHP = h * (in - (g + R2) * z1 - z2);
+    const auto yBP = g * yHP + z1;
+    z1 = g * yHP + yBP;
+    const auto yLP = g * yBP + z2;
+    z2 = g * yBP + yLP;
+
+    s1[ch] = (SampleType) z1;
+    s2[ch] = (SampleType) z2;
+
+    const auto G = getJitteredGain();
+    const auto dry = activeMixGain * in;
+
+    switch (activeType)
+    {
+        case lowPassMode:   return (SampleType) (G * yLP);
+        case highPassMode:  return (SampleType) (G * yHP);
+        case lowShelfMode:  return (SampleType) (dry + G * yLP / activeQ);
+        case highShelfMode: return (SampleType) (dry + G * yHP / activeQ);
+        case bandPassMode:  return (SampleType) (G * yBP);
+        default:
+            // A cut is three times shallower than a boost of the same gain.
+            return (SampleType) (dry + (G >= 0.0 ? G * yBP / activeQ : G * yBP / (3.0 * activeQ)));
+    }
+}
+
+template <typename SampleType>
+void API5500<SampleType>::resetIfNotFinite() noexcept
+{
+    // Non-finite input leaves NaN in the integrators for good; start afresh.
+    for (size_t ch = 0; ch < s1.size(); ++ch)
+        if (! std::isfinite ((double) s1[ch]) || ! std::isfinite ((double) s2[ch]))
+            return reset();
+}
+
+template <typename SampleType>
+void API5500<SampleType>::snapToZero() noexcept
+{
+    resetIfNotFinite();
+
+    for (auto* states : { &s1, &s2 })
+        for (auto& s : *states)
+            if (std::abs ((double) s) <= snapThreshold)
+                s = SampleType (0);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::processChannelByChannel (const juce::dsp::AudioBlock<SampleType>& block) noexcept
+{
+    beginBlock();
+    jassert (block.getNumChannels() <= s1.size());
+
+    if (block.getNumSamples() == 0)
+        return;
+
+    for (size_t ch = 0; ch < std::min (block.getNumChannels(), s1.size()); ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = processSample ((int) ch, samples[i]);
+    }
+}
+
+template <typename SampleType>
+void API5500<SampleType>::processSampleBySample (const juce::dsp::AudioBlock<SampleType>& block) noexcept
+{
+    beginBlock();
+    jassert (block.getNumChannels() <= s1.size());
+    const auto numChannels = std::min (block.getNumChannels(), s1.size());
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            auto* samples = block.getChannelPointer (ch);
+            samples[i] = processSample ((int) ch, samples[i]);
+        }
+}
+
+template class API5500<double>;

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <vector>
+
+/** One equaliser band on a topology-preserving state-variable filter, with a
+    gain that drifts upwards by a small random amount ("jitter") at a settable
+    interval, as the parts of an analog band would.
+
+    Threads: every setter and timerCallback() may be called from any thread;
+    they only store values and raise flags. The processing thread takes them
+    over in beginBlock() (the block helpers call it), recomputes the filter
+    there and draws the jitter targets there from the band's own generator, so
+    neither the coefficients nor the jitter ramp are ever seen half-written.
+    The jitter timer runs on the message thread and is (re)started only there:
+    off that thread a new period takes effect at the timer's next tick. */
+template <typename SampleType>
+class API5500 : public juce::MultiTimer
+{
+public:
+    enum Mode
+    {
+        lowPassMode = 0,
+        highPassMode = 1,
+        lowShelfMode = 2,     // dry signal plus the low-pass output
+        highShelfMode = 3,    // dry signal plus the high-pass output
+        bandPassMode = 4,
+        bellMode = 5          // dry signal plus the band-pass output
+    };
+
+    static constexpr int timerId = 1;
+    /** Cut-offs are kept below Nyquist and qualities inside this range so that
+        every setting gives a stable, finite filter. */
+    static constexpr double maximumFrequencyRatio = 0.499;
+    static constexpr double minimumQ = 0.01;
+    static constexpr double maximumQ = 1000.0;
+    /** Steps of the smoothed jitter gain from one target to the next. */
+    static constexpr int jitterRampSteps = 11025;
+
+    explicit API5500 (juce::String bandName);
+    ~API5500() override;
+
+    /** Sizes the state for the spec's channels, takes over every setting and
+        clears the state. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    void setFreq (double hz);
+    void setQ (double q);
+    /** Linear and signed: a negative gain cuts in the additive modes. */
+    void setGain (double linearGain);
+    /** The dry term's level in the additive modes; -100 dB or less removes it. */
+    void setdBandMixGain (double dB);
+    /** The jitter period in milliseconds (at least 1). */
+    void setRandTime (double ms);
+    /** One of Mode; other values are ignored. */
+    void setType (int newType);
+    /** The jitter depth in percent of the gain. */
+    void setRandDepth (double percent);
+    /** Use the smoothed jitter gain (true) or the latest raw one (false). */
+    void setSmoothRandom (bool smooth);
+    void setRandomSeed (juce::int64 seed);
+    /** With jitter off every draw gives exactly the set gain. */
+    void setJitterEnabled (bool enabled);
+
+    /** Asks for new jitter targets (drawn at the next beginBlock()); on the
+        message thread it also brings the timer's period up to date. */
+    void timerCallback (int id) override;
+
+    /** Takes over the settings and jitter requests handed in since the last
+        block and clears a state that non-finite input has poisoned. */
+    void beginBlock() noexcept;
+    /** One sample of one channel; the channels share the jitter ramp, which
+        advances at every call. */
+    SampleType processSample (int channel, SampleType x) noexcept;
+    /** Flushes state values too small to matter (and non-finite ones). */
+    void snapToZero() noexcept;
+
+    /** beginBlock(), then every sample of channel 0, then of channel 1, ... */
+    void processChannelByChannel (const juce::dsp::AudioBlock<SampleType>& block) noexcept;
+    /** beginBlock(), then sample by sample over all channels. */
+    void processSampleBySample (const juce::dsp::AudioBlock<SampleType>& block) noexcept;
+
+    const juce::String& getName() const noexcept { return name; }
+    double getFrequency() const noexcept         { return frequency.load(); }
+    double getQ() const noexcept                 { return Q.load(); }
+    double getGain() const noexcept              { return gain.load(); }
+    double getBandMixGain() const noexcept       { return bandMixGain.load(); }
+    int getType() const noexcept                 { return type.load(); }
+    double getRandDepth() const noexcept         { return randDepth.load(); }
+    double getRandTime() const noexcept          { return randTime.load(); }
+    double getSampleRate() const noexcept        { return sampleRate; }
+    /** The gain the output modes use now (processing thread). */
+    double getJitteredGain() const noexcept;
+
+private:
+    void recompute() noexcept;
+    void drawJitter() noexcept;
+    double drawFactor() noexcept;
+    void requestSettingsUpdate() noexcept { settingsChanged.store (true); }
+    void resetIfNotFinite() noexcept;
+    void syncTimerPeriod();
+
+    // Settings as handed in by any thread.
+    std::atomic<int> type { bellMode };
+    std::atomic<double> frequency { 1000.0 };
+    std::atomic<double> Q { 0.5 };
+    std::atomic<double> gain { 1.0 };
+    std::atomic<double> bandMixGain { 1.0 };
+    std::atomic<double> randDepth { 0.0 };
+    std::atomic<double> randTime { 10000.0 };
+    std::atomic<bool> smoothRandom { false };
+    std::atomic<bool> jitterEnabled { true };
+    std::atomic<juce::int64> randomSeed { 0 };
+
+    std::atomic<bool> settingsChanged { false };
+    std::atomic<bool> jitterRequested { false };
+    std::atomic<bool> seedChanged { false };
+
+    // What the processing thread runs with.
+    double g = 0.0, h = 0.0, R2 = 0.0;
+    std::vector<SampleType> s1, s2;
+    double sampleRate = 44100.0;
+    int activeType = bellMode;
+    double activeQ = 0.5;
+    double activeMixGain = 1.0;
+    bool activeSmoothRandom = false;
+    int jitterStepsPerCall = 1;
+    double rawJitteredGain = 1.0;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> jitteredGainSmoothed;
+    juce::Random random;
+
+    juce::String name;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "dsp/SmacoreCoefficients.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace smacore
+{
+/** One channel of a transposed direct form II section. The state lives in a
+    fixed array, so neither a new set of coefficients nor a change of order
+    allocates on the audio thread. */
+class Filter
+{
+public:
+    Coefficients coefficients;
+
+    /** Filters the context's single channel in place, then flushes tiny state. */
+    void processInternal (const juce::dsp::ProcessContextReplacing<double>& context) noexcept;
+
+    /** Clears the state (and sizes it for the current order). */
+    void reset() noexcept;
+
+    const double* getState() const noexcept { return state.data(); }
+    size_t getStateSize() const noexcept    { return stateSize; }
+
+private:
+    static constexpr size_t maxOrder = (Coefficients::capacity - 1) / 2;
+
+    void processFirstOrder (double* samples, size_t numSamples) noexcept;
+    void processSecondOrder (double* samples, size_t numSamples) noexcept;
+    void processHigherOrder (double* samples, size_t numSamples, size_t order) noexcept;
+    void snapToZero() noexcept;
+
+    std::array<double, maxOrder + 1> state {};
+    size_t stateSize = 4;
+    size_t stateOrder = 1;
+};
+} // namespace smacore

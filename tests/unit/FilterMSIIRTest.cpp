@@ -1,0 +1,508 @@
+#include "dsp/MSIIR.h"
+#include "FilterTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace FilterTestHelpers;
+
+namespace
+{
+juce::dsp::ProcessSpec stereoSpec (double sampleRate)
+{
+    return { sampleRate, 512, 2 };
+}
+
+// Ramps advance once per call, whatever the block length.
+void runCalls (MSIIR& filter, int calls)
+{
+    juce::AudioBuffer<double> silence (2, 1);
+    for (int i = 0; i < calls; ++i)
+    {
+        silence.clear();
+        filter.process (silence);
+    }
+}
+
+// Long enough for every ramp of the slowest rate to land (0.2 s of deviation
+// ramp at one step per call at 22050 Hz is 2205 calls).
+void settle (MSIIR& filter)
+{
+    runCalls (filter, 2500);
+    filter.reset();
+}
+
+std::vector<double> impulseResponseOf (MSIIR& filter, int length = 1 << 16)
+{
+    return impulseResponse ([&] (juce::AudioBuffer<double>& b) { filter.process (b); }, length);
+}
+
+int callsToLand (int steps, int stepsPerCall)
+{
+    return (steps + stepsPerCall - 1) / stepsPerCall;
+}
+
+int stepsPerCall (double sampleRate, double factor, int exponent)
+{
+    return (int) std::max (1.0, sampleRate * factor * std::pow (2.0, exponent));
+}
+
+struct ResponseCase
+{
+    MSIIR::FilterType type;
+    double sampleRate, frequency, Q, gain;
+};
+
+std::ostream& operator<< (std::ostream& os, const ResponseCase& c)
+{
+    return os << "type " << (int) c.type << " at " << c.frequency << " Hz, Q " << c.Q << ", gain " << c.gain
+              << ", " << c.sampleRate << " Hz";
+}
+
+// The analog prototype of each type, seen through the pre-warped bilinear map.
+Complex expectedResponse (const ResponseCase& c, double f)
+{
+    const auto s = warpedS (f, c.frequency, c.sampleRate);
+
+    switch (c.type)
+    {
+        case MSIIR::firstOrderLowPass:  return 1.0 / (s + 1.0);
+        case MSIIR::lowPass:            return lowPass2 (s, c.Q);
+        case MSIIR::firstOrderHighPass: return s / (s + 1.0);
+        case MSIIR::highPass:           return highPass2 (s, c.Q);
+        case MSIIR::peak:               return peakPrototype (s, c.Q, c.gain);
+        case MSIIR::bandPass:           return bandPass2 (s, c.Q) / c.Q;
+        case MSIIR::lowShelf:           return lowShelfPrototype (s, c.Q, c.gain);
+        case MSIIR::highShelf:          return highShelfPrototype (s, c.Q, c.gain);
+        case MSIIR::matchedZBell:
+        default:                        return 0.0;
+    }
+}
+
+std::unique_ptr<MSIIR> makeSettled (const ResponseCase& c)
+{
+    auto filter = std::make_unique<MSIIR> (c.type);
+    filter->prepare (stereoSpec (c.sampleRate), 0);
+    filter->setFilterFreq ((float) c.frequency, -1.0f);
+    filter->setQValue ((float) c.Q, -1.0f);
+    filter->setQGain ((float) c.gain, -1.0f);
+    settle (*filter);
+    return filter;
+}
+
+class FilterMSIIRResponse : public ::testing::TestWithParam<ResponseCase> {};
+} // namespace
+
+TEST_P (FilterMSIIRResponse, MatchesTheAnalogPrototypeAroundTheCorner)
+{
+    const auto c = GetParam();
+    auto filterHolder = makeSettled (c);
+    auto& filter = *filterHolder;
+
+    for (int channel : { 0, 1 })
+    {
+        const auto h = impulseResponse ([&] (juce::AudioBuffer<double>& b) { filter.process (b); },
+                                        1 << 16, 2, 512, channel);
+        filter.reset();
+
+        for (auto ratio : { 0.25, 1.0, 4.0 })
+        {
+            const auto f = std::min (ratio * c.frequency, 0.45 * c.sampleRate);
+            const auto expected = std::abs (expectedResponse (c, f));
+            EXPECT_NEAR (toDb (magnitudeAt (h, f, c.sampleRate)), toDb (expected), 1.0e-4)
+                << "channel " << channel << " at " << f << " Hz";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FilterTypes, FilterMSIIRResponse,
+    ::testing::Values (ResponseCase { MSIIR::firstOrderLowPass, 44100.0, 1000.0, 0.707, 1.0 },
+                       ResponseCase { MSIIR::lowPass, 44100.0, 1000.0, 0.707, 1.0 },
+                       ResponseCase { MSIIR::lowPass, 96000.0, 150.0, 4.0, 1.0 },
+                       ResponseCase { MSIIR::firstOrderHighPass, 48000.0, 80.6, 0.707, 1.0 },
+                       ResponseCase { MSIIR::highPass, 48000.0, 60.0, 0.5, 1.0 },
+                       ResponseCase { MSIIR::highPass, 22050.0, 2000.0, 2.0, 1.0 },
+                       ResponseCase { MSIIR::peak, 44100.0, 1000.0, 1.0, 4.0 },
+                       ResponseCase { MSIIR::peak, 192000.0, 12000.0, 0.42, 0.25 },
+                       ResponseCase { MSIIR::bandPass, 44100.0, 3000.0, 0.4, 1.0 },
+                       ResponseCase { MSIIR::lowShelf, 48000.0, 440.0, 0.707, 0.954 },
+                       ResponseCase { MSIIR::lowShelf, 88200.0, 200.0, 0.907, 3.0 },
+                       ResponseCase { MSIIR::highShelf, 48000.0, 700.0, 0.707, 1.057 },
+                       ResponseCase { MSIIR::highShelf, 44100.0, 5000.0, 1.5, 0.2 }));
+
+TEST (FilterMSIIR, CornerValuesOfTheClosedForms)
+{
+    // The headline values at the corner, straight from the prototypes.
+    const auto at = [] (MSIIR::FilterType type, double Q, double gain, double f)
+    {
+        auto filterHolder = makeSettled ({ type, 48000.0, 1000.0, Q, gain });
+        auto& filter = *filterHolder;
+        return magnitudeAt (impulseResponseOf (filter), f, 48000.0);
+    };
+
+    EXPECT_NEAR (at (MSIIR::lowPass, 3.0, 1.0, 1000.0), 3.0, 1.0e-6);
+    EXPECT_NEAR (at (MSIIR::highPass, 0.6, 1.0, 1000.0), 0.6, 1.0e-6);
+    EXPECT_NEAR (at (MSIIR::firstOrderLowPass, 1.0, 1.0, 1000.0), std::sqrt (0.5), 1.0e-6);
+    EXPECT_NEAR (at (MSIIR::peak, 2.0, 2.5, 1000.0), 2.5, 1.0e-6);
+    EXPECT_NEAR (at (MSIIR::bandPass, 2.0, 1.0, 1000.0), 1.0, 1.0e-6);
+    EXPECT_NEAR (at (MSIIR::lowShelf, 0.707, 2.0, 0.0), 2.0, 1.0e-6);
+    EXPECT_NEAR (at (MSIIR::highShelf, 0.707, 0.5, 24000.0), 0.5, 1.0e-6);
+}
+
+TEST (FilterMSIIR, MatchedZTypeGivesItsGainAtTheCentre)
+{
+    auto filterHolder = makeSettled ({ MSIIR::matchedZBell, 44100.0, 2000.0, 2.0, 3.0 });
+    auto& filter = *filterHolder;
+    const auto h = impulseResponseOf (filter);
+
+    EXPECT_NEAR (magnitudeAt (h, 2000.0, 44100.0), 3.0, 1.0e-6);
+    EXPECT_NEAR (magnitudeAt (h, 0.0, 44100.0), 1.0, 1.0e-6);
+}
+
+TEST (FilterMSIIR, MatchedZTypeLimitsQualityAndGain)
+{
+    // Q 0.3 acts as 1 and gain 8 as 5.
+    auto limitedHolder = makeSettled ({ MSIIR::matchedZBell, 44100.0, 2000.0, 0.3, 8.0 });
+    auto& limited = *limitedHolder;
+    auto referenceHolder = makeSettled ({ MSIIR::matchedZBell, 44100.0, 2000.0, 1.0, 5.0 });
+    auto& reference = *referenceHolder;
+
+
+    EXPECT_EQ (limited.getCoefficients (0), reference.getCoefficients (0));
+}
+
+TEST (FilterMSIIR, MatchedZTypeWithUnityGainIsTheIdentity)
+{
+    auto filterHolder = makeSettled ({ MSIIR::matchedZBell, 44100.0, 2000.0, 2.0, 1.0 });
+    auto& filter = *filterHolder;
+    juce::AudioBuffer<double> buffer (2, 300), input;
+    fillNoise (buffer, 21);
+    input.makeCopyOf (buffer);
+    filter.process (buffer);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+}
+
+TEST (FilterMSIIR, FrequencyAtOrAboveTheLimitIsComputedAtTheLimit)
+{
+    const auto fs = 44100.0;
+    auto filterHolder = makeSettled ({ MSIIR::lowPass, fs, 0.49 * fs, 0.707, 1.0 });
+    auto& filter = *filterHolder;
+    const auto limit = 0.476 * fs;
+
+    EXPECT_EQ (filter.getFilterFreq (0), (float) limit);
+    EXPECT_EQ (filter.getFilterFreq (1), (float) limit);
+
+    const auto h = impulseResponseOf (filter);
+    const ResponseCase atLimit { MSIIR::lowPass, fs, (double) (float) limit, 0.707, 1.0 };
+    for (auto f : { 5000.0, 15000.0, 20000.0 })
+        EXPECT_NEAR (toDb (magnitudeAt (h, f, fs)), toDb (std::abs (expectedResponse (atLimit, f))), 1.0e-4);
+}
+
+TEST (FilterMSIIR, RightValuesOfZeroOrBelowFollowTheLeft)
+{
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (48000.0), 0);
+    filter.setFilterFreq (0.0f, -1.0f);
+    filter.setQGain (2.0f, 0.0f);
+    filter.setQValue (1.5f, 3.0f);
+    settle (filter);
+
+    EXPECT_EQ (filter.getFilterFreq (0), 5.0f);
+    EXPECT_EQ (filter.getFilterFreq (1), 5.0f);
+    EXPECT_EQ (filter.getQGain (0), 2.0f);
+    EXPECT_EQ (filter.getQGain (1), 2.0f);
+    EXPECT_EQ (filter.getQValue (0), 1.5f);
+    EXPECT_EQ (filter.getQValue (1), 3.0f);
+}
+
+TEST (FilterMSIIR, NonFiniteSettingsAreIgnored)
+{
+    MSIIR filter (MSIIR::lowPass);
+    filter.prepare (stereoSpec (48000.0), 0);
+    filter.setFilterFreq (1000.0f, -1.0f);
+    settle (filter);
+
+    filter.setFilterFreq (std::numeric_limits<float>::quiet_NaN(), -1.0f);
+    filter.setQValue (std::numeric_limits<float>::infinity(), -1.0f);
+    filter.setFilterQGainRand (0.1f, std::numeric_limits<float>::quiet_NaN());
+    settle (filter);
+
+    EXPECT_EQ (filter.getFilterFreq (0), 1000.0f);
+    EXPECT_EQ (filter.getQValue (0), 0.707f);
+    EXPECT_EQ (filter.getQGain (0), 1.0f);
+}
+
+namespace
+{
+struct RampCase
+{
+    double sampleRate;
+    int exponent;
+};
+
+std::ostream& operator<< (std::ostream& os, const RampCase& c)
+{
+    return os << c.sampleRate << " Hz, exponent " << c.exponent;
+}
+
+class FilterMSIIRRamps : public ::testing::TestWithParam<RampCase> {};
+} // namespace
+
+TEST_P (FilterMSIIRRamps, ParameterRampLandsAfterItsNumberOfCalls)
+{
+    const auto c = GetParam();
+    const auto steps = (int) std::floor ((double) 0.001f * c.sampleRate);
+    const auto calls = callsToLand (steps, stepsPerCall (c.sampleRate, (double) 1.0e-4f, c.exponent));
+
+    MSIIR filter (MSIIR::lowPass);
+    filter.prepare (stereoSpec (c.sampleRate), c.exponent);
+    filter.setFilterFreq (1000.0f, -1.0f);
+    runCalls (filter, calls);
+    ASSERT_EQ (filter.getFilterFreq (0), 1000.0f);
+
+    filter.setFilterFreq (2000.0f, -1.0f);
+    juce::AudioBuffer<double> block (2, 0);
+
+    // Block lengths differ from call to call: only the number of calls counts.
+    for (int call = 1; call < calls; ++call)
+    {
+        block.setSize (2, (call * 37) % 700, false, false, true);
+        block.clear();
+        filter.process (block);
+        ASSERT_LT (filter.getFilterFreq (0), 2000.0f) << "call " << call;
+    }
+
+    filter.process (block);
+    EXPECT_EQ (filter.getFilterFreq (0), 2000.0f);
+    EXPECT_EQ (filter.getFilterFreq (1), 2000.0f);
+}
+
+TEST_P (FilterMSIIRRamps, DeviationRampLandsAfterItsNumberOfCalls)
+{
+    const auto c = GetParam();
+    const auto steps = (int) std::floor (0.2 * c.sampleRate);
+    const auto calls = callsToLand (steps, stepsPerCall (c.sampleRate, 1.0e-4, c.exponent));
+
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (c.sampleRate), c.exponent);
+    filter.setQGain (2.0f, -1.0f);
+    settle (filter);
+
+    filter.setFilterQGainRand (0.1f, 0.1f);
+    runCalls (filter, calls - 1);
+    EXPECT_LT (filter.getQGain (0), (float) (1.1 * 2.0));
+    runCalls (filter, 1);
+    EXPECT_EQ (filter.getQGain (0), (float) (1.1 * 2.0));
+}
+
+INSTANTIATE_TEST_SUITE_P (FilterRates, FilterMSIIRRamps,
+                          ::testing::Values (RampCase { 22050.0, 0 }, RampCase { 44100.0, 0 },
+                                             RampCase { 48000.0, 0 }, RampCase { 96000.0, 0 },
+                                             RampCase { 192000.0, 0 }, RampCase { 44100.0, 1 },
+                                             RampCase { 48000.0, 2 }));
+
+TEST (FilterMSIIR, FrequencyRampAt44100TakesElevenCalls)
+{
+    MSIIR filter (MSIIR::lowPass);
+    filter.prepare (stereoSpec (44100.0), 0);
+    filter.setFilterFreq (3000.0f, -1.0f);
+    runCalls (filter, 10);
+    EXPECT_NE (filter.getFilterFreq (0), 3000.0f);
+    runCalls (filter, 1);
+    EXPECT_EQ (filter.getFilterFreq (0), 3000.0f);
+}
+
+TEST (FilterMSIIR, DeviationJumpsWhenNotSmoothed)
+{
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (44100.0), 0);
+    filter.setQGain (2.0f, -1.0f);
+    settle (filter);
+
+    filter.smoothRandom = false;
+    filter.setFilterQGainRand (0.1f, 0.1f);
+    runCalls (filter, 1);
+    EXPECT_EQ (filter.getQGain (0), (float) (1.1 * 2.0));
+    EXPECT_EQ (filter.getQGain (1), (float) (1.1 * 2.0));
+}
+
+TEST (FilterMSIIR, NegativeRightDeviationTakesTheLeftOne)
+{
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (44100.0), 0);
+    filter.smoothRandom = false;
+    filter.setFilterFreqRand (0.05f, -0.05f);
+    runCalls (filter, 20);
+
+    EXPECT_EQ (filter.getFilterFreq (0), (float) (1.05 * 100.0));
+    EXPECT_EQ (filter.getFilterFreq (1), (float) (1.05 * 100.0));
+}
+
+TEST (FilterMSIIR, PreparationMakesTheEffectiveValuesTheBase)
+{
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (44100.0), 0);
+    filter.smoothRandom = false;
+    filter.setQGain (2.0f, -1.0f);
+    filter.setFilterQGainRand (0.5f, -1.0f);
+    settle (filter);
+    ASSERT_EQ (filter.getQGain (0), 3.0f);
+
+    filter.prepare (stereoSpec (48000.0), 0);
+    runCalls (filter, 1);
+    EXPECT_EQ (filter.getQGain (0), 3.0f);
+}
+
+TEST (FilterMSIIR, BypassLeavesTheBufferUntouchedWhileRampsAdvance)
+{
+    MSIIR filter (MSIIR::lowPass);
+    filter.prepare (stereoSpec (44100.0), 0);
+    filter.setFilterFreq (500.0f, -1.0f);
+    settle (filter);
+
+    filter.bypass = true;
+    filter.setFilterFreq (4000.0f, -1.0f);
+
+    juce::AudioBuffer<double> buffer (2, 512), input;
+    for (int call = 0; call < 11; ++call)
+    {
+        fillNoise (buffer, call);
+        input.makeCopyOf (buffer);
+        filter.process (buffer);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+    }
+
+    EXPECT_EQ (filter.getFilterFreq (0), 4000.0f);
+
+    filter.bypass = false;
+    filter.reset();
+    const ResponseCase at4000 { MSIIR::lowPass, 44100.0, 4000.0, 0.707, 1.0 };
+    const auto h = impulseResponseOf (filter);
+    EXPECT_NEAR (toDb (magnitudeAt (h, 4000.0, 44100.0)), toDb (std::abs (expectedResponse (at4000, 4000.0))), 1.0e-4);
+}
+
+TEST (FilterMSIIR, FiltersOnlyTheFirstTwoChannels)
+{
+    auto filterHolder = makeSettled ({ MSIIR::lowPass, 48000.0, 300.0, 0.707, 1.0 });
+    auto& filter = *filterHolder;
+
+    juce::AudioBuffer<double> four (4, 256), input;
+    fillNoise (four, 2);
+    input.makeCopyOf (four);
+    filter.process (four);
+
+    for (int ch : { 2, 3 })
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (four.getSample (ch, i), input.getSample (ch, i));
+
+    EXPECT_GT (std::abs (four.getSample (0, 200) - input.getSample (0, 200)), 0.0);
+    EXPECT_GT (std::abs (four.getSample (1, 200) - input.getSample (1, 200)), 0.0);
+
+    // One channel: channel 0 alone is filtered, the same way as before.
+    filter.reset();
+    juce::AudioBuffer<double> mono (1, 256);
+    mono.copyFrom (0, 0, input, 0, 0, 256);
+    filter.process (mono);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_DOUBLE_EQ (mono.getSample (0, i), four.getSample (0, i));
+}
+
+TEST (FilterMSIIR, SettledFilterGivesTheSameOutputForAnySlicing)
+{
+    auto wholeHolder = makeSettled ({ MSIIR::peak, 48000.0, 900.0, 2.0, 3.0 });
+    auto& whole = *wholeHolder;
+    auto slicedHolder = makeSettled ({ MSIIR::peak, 48000.0, 900.0, 2.0, 3.0 });
+    auto& sliced = *slicedHolder;
+
+
+    juce::AudioBuffer<double> input (2, 1000), a, b;
+    fillNoise (input, 9);
+    a.makeCopyOf (input);
+    b.makeCopyOf (input);
+    whole.process (a);
+
+    int start = 0;
+    for (int length : { 1, 0, 7, 256, 300, 436 })
+    {
+        double* channels[] = { b.getWritePointer (0, start), b.getWritePointer (1, start) };
+        juce::AudioBuffer<double> slice (channels, 2, length);
+        sliced.process (slice);
+        start += length;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_DOUBLE_EQ (a.getSample (ch, i), b.getSample (ch, i));
+}
+
+TEST (FilterMSIIR, PassesAudioUnchangedBeforeAnySetting)
+{
+    MSIIR filter (MSIIR::lowPass);
+    juce::AudioBuffer<double> buffer (2, 128), input;
+    fillNoise (buffer, 4);
+    input.makeCopyOf (buffer);
+    filter.process (buffer);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+}
+
+TEST (FilterMSIIR, NonFiniteInputDoesNotPoisonLaterBlocks)
+{
+    for (auto type : { MSIIR::lowPass, MSIIR::firstOrderHighPass, MSIIR::matchedZBell })
+    {
+        auto filterHolder = makeSettled ({ type, 44100.0, 1000.0, 1.0, 2.0 });
+        auto& filter = *filterHolder;
+        juce::AudioBuffer<double> buffer (2, 64);
+        fillNoise (buffer, 1);
+        buffer.setSample (0, 10, std::numeric_limits<double>::quiet_NaN());
+        buffer.setSample (1, 20, std::numeric_limits<double>::infinity());
+        filter.process (buffer);
+
+        fillNoise (buffer, 2);
+        filter.process (buffer);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "type " << (int) type;
+    }
+}
+
+TEST (FilterMSIIR, SettersFromAnotherThreadArriveWhole)
+{
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (48000.0), 0);
+    filter.smoothRandom = false;
+
+    std::atomic<bool> done { false };
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto v = (float) (100 + i % 50);
+            filter.setFilterFreq (v, v + 1000.0f);
+        }
+        done = true;
+    });
+
+    juce::AudioBuffer<double> buffer (2, 16);
+    while (! done)
+    {
+        buffer.clear();
+        filter.process (buffer);
+    }
+    writer.join();
+    settle (filter);
+
+    // Left and right were always written together.
+    EXPECT_EQ (filter.getFilterFreq (1), filter.getFilterFreq (0) + 1000.0f);
+}
