@@ -1,0 +1,97 @@
+#pragma once
+
+#include "dsp/DCBlockerCorner.h"
+#include "dsp/OnePoleLP.h"
+#include "dsp/Stk.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+/** Output gains of the two shapers: -4 dB after the clip cascade, +4 dB after
+    the sine cascade. */
+extern const float kGainCompensate;
+extern const float kAltGainCompensate;
+
+/** The saturation stage: each sample is blended with a waveshaped copy of
+    itself, one smoothed volume (0 to 1) setting both the drive into the shaper
+    and the blend. Two shapers: three cubic soft clippers in series (odd
+    harmonics), or a cascade of offset sines (even harmonics) followed by a DC
+    blocker per channel. The shaping runs in single precision.
+
+    Until its first volume is set the stage passes the signal untouched.
+
+    Threads: the volume, the shaper and the DC-blocker corner may be set from any
+    thread. The audio thread takes a new volume or shaper, whole, at the first
+    sample it renders on each channel after the change; the pole is atomic.
+    prepare() runs while processing is suspended. */
+class Losset
+{
+public:
+    enum class StageType
+    {
+        clipCascade = 0,
+        sineCascade = 1
+    };
+
+    /** rateSource: the owner's sample-rate holder, which the DC blockers read
+        their rate from (without one they use the prepared rate). sharedCorner:
+        the instance's DC-blocker corner, which setDCBlockerHpfFreq also writes. */
+    explicit Losset (const stk::Stk* rateSource = nullptr, DCBlockerCorner* sharedCorner = nullptr);
+
+    /** Sets the DC blockers' corner and a 50 ms volume ramp for this rate. The
+        volume stays where it was set, without a ramp (0 for a stage never set);
+        the DC blockers' state is kept. */
+    void prepare (double sampleRate, float dcBlockerFc);
+
+    //==========================================================================
+    // Any thread
+    void setStageType (StageType type) noexcept;
+    StageType getStageType() const noexcept;
+
+    /** Above 1 gives 1; 0.0001 or less (or NaN) gives 0. Ramps over 50 ms once
+        prepared, and switches the stage from passing to saturating. */
+    void setVolume (float newVolume) noexcept;
+    float getVolume() const noexcept { return volume.load(); }
+
+    /** Moves both DC blockers' corner and stores it as the instance's corner. */
+    void setDCBlockerHpfFreq (float fcHz) noexcept;
+    float getDCBlockerPole (int channel) const noexcept;
+
+    //==========================================================================
+    // Audio thread
+    /** Renders one sample of channel 0 or 1 in place; other channels are left as they are. */
+    void render (double& sample, int channel) noexcept;
+    void renderBlock (double* samples, int numSamples, int channel) noexcept;
+
+private:
+    using RenderFunction = void (Losset::*) (double&, int) noexcept;
+    using StageFunction = double (Losset::*) (double, int) noexcept;
+
+    static constexpr int numChannels = 2;
+
+    void selectFunctions() noexcept;
+    void takeSettings (int channel) noexcept;
+
+    void cleanRender (double& sample, int channel) noexcept;
+    void satRender (double& sample, int channel) noexcept;
+    double satClipCascade (double x, int channel) noexcept;
+    double satStageCascade (double x, int channel) noexcept;
+    static float sineCascade (float x) noexcept;
+
+    std::atomic<float> volume { 0.5f };
+    std::atomic<bool> saturating { false };
+    std::atomic<int> stageType { (int) StageType::clipCascade };
+    std::atomic<unsigned> settingsVersion { 0 };
+
+    RenderFunction renderFunction = &Losset::cleanRender;
+    StageFunction stageFunction = &Losset::satClipCascade;
+    unsigned takenVersion[numChannels] {};
+
+    OnePoleLP dcBlocker[numChannels];
+    std::atomic<int> sampleRate { 44100 };
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> smoothedVolume[numChannels];
+    DCBlockerCorner* sharedCorner;
+
+    JUCE_DECLARE_NON_COPYABLE (Losset)
+};

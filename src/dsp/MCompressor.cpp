@@ -1,0 +1,278 @@
+#include "dsp/MCompressor.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double floorDb = -100.0;
+
+    // Levels at or below this never turn the random variation.
+    constexpr double variationFloorDb = -60.0;
+}
+
+template <typename SampleType>
+MCompressor<SampleType>::MCompressor()
+{
+    updateParameters();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    detector.prepare (spec);
+    takenVersion = shared.version.load (std::memory_order_acquire);
+    loadSettings();
+    reset();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::reset() noexcept
+{
+    detector.reset();
+    levelRising = 0;
+    lastRoundedLevel = -999.0;
+}
+
+//==============================================================================
+template <typename SampleType>
+void MCompressor<SampleType>::publish() noexcept
+{
+    shared.version.fetch_add (1, std::memory_order_release);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::setThreshold (double dB) noexcept       { shared.thresholdDb.store (dB); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setRatio (double newRatio) noexcept     { shared.ratio.store (newRatio); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setAttack (double ms) noexcept          { shared.attackMs.store (ms); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setRelease (double ms) noexcept         { shared.releaseMs.store (ms); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setOpMode (OpMode mode) noexcept        { shared.opMode.store ((int) mode); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setKnee (double dB) noexcept            { shared.kneeDb.store (dB); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setRange (double dB) noexcept           { shared.rangeDb.store (dB); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setRandomAttack (bool shouldVary) noexcept  { shared.randomAttack.store (shouldVary); publish(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setRandomRelease (bool shouldVary) noexcept { shared.randomRelease.store (shouldVary); publish(); }
+
+//==============================================================================
+template <typename SampleType>
+void MCompressor<SampleType>::beginBlock() noexcept
+{
+    const auto version = shared.version.load (std::memory_order_acquire);
+
+    if (version != takenVersion)
+    {
+        takenVersion = version;
+        loadSettings();
+    }
+
+    detector.applyPendingSettings();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::loadSettings() noexcept
+{
+    thresholdDb = shared.thresholdDb.load();
+    ratio = shared.ratio.load();
+    attackMs = shared.attackMs.load();
+    releaseMs = shared.releaseMs.load();
+    kneeDb = shared.kneeDb.load();
+    rangeDb = shared.rangeDb.load();
+    opMode = shared.opMode.load() == (int) OpMode::expander ? OpMode::expander : OpMode::compressor;
+    randomAttack = shared.randomAttack.load();
+    randomRelease = shared.randomRelease.load();
+    updateParameters();
+}
+
+// A new setting puts the set times back into the detector, replacing automatic
+// or randomised ones until the next crest analysis or random draw.
+template <typename SampleType>
+void MCompressor<SampleType>::updateParameters() noexcept
+{
+    thresholdGain = juce::Decibels::decibelsToGain (thresholdDb, -200.0);
+    thresholdInverse = 1.0 / thresholdGain;
+    ratioInverse = 1.0 / ratio;
+    detector.setAttackTime (attackMs);
+    detector.setReleaseTime (releaseMs);
+}
+
+//==============================================================================
+template <typename SampleType>
+SampleType MCompressor<SampleType>::processSampleWithSideChain (int channel, SampleType sideChain,
+                                                                SampleType input, int& rangeActive) noexcept
+{
+    beginBlock();
+    rangeActive = 0;
+
+    if (! juce::isPositiveAndBelow (channel, detector.getNumChannels()))
+        return input;
+
+    const auto envelope = (double) detector.processSample (channel, sideChain);
+    const auto levelDb = juce::Decibels::gainToDecibels (envelope, floorDb);
+
+    float gainDb = 0.0f;
+    const auto gain = staticGain (envelope, levelDb, gainDb, rangeActive);
+    varyTimes (levelDb, gainDb);
+
+    gainFactor = std::min (1.0f, gain);
+    return input * (SampleType) gainFactor;
+}
+
+template <typename SampleType>
+SampleType MCompressor<SampleType>::processSampleHardKnee (int channel, SampleType input) noexcept
+{
+    if (! juce::isPositiveAndBelow (channel, detector.getNumChannels()))
+        return input;
+
+    const auto envelope = (double) detector.processSample (channel, input);
+    const auto gain = thresholdGain > envelope ? 1.0 : std::pow (envelope * thresholdInverse, ratioInverse - 1.0);
+
+    gainFactor = (float) gain;
+    return input * (SampleType) gain;
+}
+
+template <typename SampleType>
+float MCompressor<SampleType>::getStaticGain (double envelope, int& rangeActive) const noexcept
+{
+    float gainDb = 0.0f;
+    return std::min (1.0f, staticGain (envelope, juce::Decibels::gainToDecibels (envelope, floorDb),
+                                       gainDb, rangeActive));
+}
+
+//==============================================================================
+template <typename SampleType>
+float MCompressor<SampleType>::staticGain (double envelope, double levelDb, float& gainDb,
+                                           int& rangeActive) const noexcept
+{
+    const auto computed = computeCurveGain (envelope, levelDb);
+    gainDb = computed.valid ? juce::Decibels::gainToDecibels (computed.gain, (float) floorDb) : (float) floorDb;
+    return applyRange (computed, gainDb, rangeActive);
+}
+
+template <typename SampleType>
+typename MCompressor<SampleType>::GainComputation
+MCompressor<SampleType>::computeCurveGain (double envelope, double levelDb) const noexcept
+{
+    const auto expanding = opMode == OpMode::expander;
+    const auto exponent = expanding ? 1.0f - (float) ratioInverse : (float) ratioInverse - 1.0f;
+    const auto knee = kneeBounds();
+    const auto belowThreshold = thresholdGain > envelope;
+
+    float gain;
+
+    if (ratio > 1.0 && kneeDb > 0.0 && knee.start < levelDb && levelDb < knee.end)
+        gain = kneeGain (envelope, exponent);
+    else if (belowThreshold == expanding) // the expander acts below the threshold, the compressor above it
+        gain = (float) std::pow (envelope * thresholdInverse, (double) exponent);
+    else
+        gain = 1.0f;
+
+    return { gain, gain > 0.0f };
+}
+
+// The knee is the straight line (in dB) between the curve's values at its two
+// ends. Its upper end stays at or below 0 dBFS (and at or above the threshold),
+// and the line always meets the curve there, so the curve has no step however
+// high the threshold and the knee reach.
+template <typename SampleType>
+typename MCompressor<SampleType>::KneeBounds MCompressor<SampleType>::kneeBounds() const noexcept
+{
+    const auto halfKnee = kneeDb / 2.0;
+    return { thresholdDb - halfKnee, std::min (thresholdDb + halfKnee, std::max (thresholdDb, 0.0)) };
+}
+
+template <typename SampleType>
+float MCompressor<SampleType>::kneeGain (double envelope, float exponent) const noexcept
+{
+    const auto knee = kneeBounds();
+    const auto width = knee.end - knee.start;
+
+    if (opMode == OpMode::compressor)
+    {
+        // From unity at the knee's start up to the curve at its end.
+        const auto weight = (float) ((knee.end - thresholdDb) / width);
+        const auto startGain = juce::Decibels::decibelsToGain ((float) knee.start, (float) floorDb);
+
+        if (startGain > envelope)
+            return 1.0f;
+
+        return (float) std::pow (envelope * (double) (1.0f / startGain), (double) (weight * exponent));
+    }
+
+    // From the curve at the knee's start up to unity at its end.
+    const auto weight = (float) ((thresholdDb - knee.start) / width);
+    const auto endGain = juce::Decibels::decibelsToGain ((float) knee.end, (float) floorDb);
+
+    if (endGain <= envelope)
+        return 1.0f;
+
+    return (float) std::pow (envelope / (double) endGain, (double) (weight * exponent));
+}
+
+template <typename SampleType>
+float MCompressor<SampleType>::applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept
+{
+    const auto floorGain = juce::Decibels::decibelsToGain ((float) -rangeDb, (float) floorDb);
+
+    if (computed.valid)
+    {
+        rangeActive = -rangeDb > (double) gainDb ? 1 : 0;
+        return rangeActive == 1 ? floorGain : juce::Decibels::decibelsToGain (gainDb, (float) floorDb);
+    }
+
+    rangeActive = rangeDb < 100.0 ? 1 : 0;
+    return rangeActive == 1 ? floorGain : 0.0f;
+}
+
+//==============================================================================
+// Each turn of the rounded level shortens the release (on a rise) or the attack
+// (on a fall) by a random amount that grows with the gain in use.
+template <typename SampleType>
+void MCompressor<SampleType>::varyTimes (double levelDb, float gainDb) noexcept
+{
+    const auto roundedLevel = std::round (levelDb);
+    const auto audible = levelDb > variationFloorDb;
+
+    if (audible && roundedLevel > lastRoundedLevel && levelRising == 0)
+    {
+        levelRising = 1;
+
+        if (randomRelease && ! detector.isAutoRelease())
+            detector.setReleaseTime (drawTimeScale (9.99f, gainDb) * releaseMs);
+    }
+    else if (audible && roundedLevel < lastRoundedLevel && levelRising == 1)
+    {
+        levelRising = 0;
+
+        if (randomAttack && ! detector.isAutoAttack())
+            detector.setAttackTime (drawTimeScale (0.99f, gainDb) * attackMs);
+    }
+
+    lastRoundedLevel = roundedLevel;
+}
+
+// A factor in (1 - m / 100, 1], m growing from 0.01 at 20 dB of gain reduction
+// or more to slope + 0.01 at none.
+template <typename SampleType>
+double MCompressor<SampleType>::drawTimeScale (float slope, float gainDb) noexcept
+{
+    const auto headroom = gainDb < -20.0f ? 0.0f : gainDb + 20.0f;
+    const auto maxPercent = juce::jlimit (0.01f, slope + 0.01f, slope * (headroom / 20.0f) + 0.01f);
+    const auto draw = random.nextInt (10000);
+    return 1.0 + (double) (float) ((double) maxPercent * (-((double) draw / 10000.0) / 100.0));
+}
+
+template class MCompressor<double>;

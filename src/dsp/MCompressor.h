@@ -1,0 +1,133 @@
+#pragma once
+
+#include "dsp/MBallisticsFilter.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+/** A feed-forward compressor or downward expander, driven sample by sample from
+    a separate key (side-chain) value: threshold, ratio, a soft knee, a range that
+    bounds the gain reduction, and an optional small random shortening of the
+    attack and release each time the level turns, so repeated hits never move
+    the gain quite alike.
+
+    Threads: every setter may be called from any thread. The values are handed
+    over through atomics; the audio thread takes them, whole, at beginBlock() or
+    at the first sample it processes after the change, and recomputes its
+    derived values there. */
+template <typename SampleType>
+class MCompressor
+{
+public:
+    enum class OpMode
+    {
+        compressor = 0, // acts above the threshold
+        expander = 1    // acts below it
+    };
+
+    MCompressor();
+
+    /** Prepares the detector for the spec, takes every value set so far and clears the state. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears the envelopes, the crest analysis and the level-direction memory. */
+    void reset() noexcept;
+
+    //==========================================================================
+    // Any thread
+    void setThreshold (double dB) noexcept;
+    /** At least 1 (1 leaves the signal untouched). */
+    void setRatio (double ratio) noexcept;
+    void setAttack (double ms) noexcept;
+    void setRelease (double ms) noexcept;
+    void setOpMode (OpMode mode) noexcept;
+    /** Knee width in dB; 0 for a hard knee. */
+    void setKnee (double dB) noexcept;
+    /** The largest gain reduction in dB. */
+    void setRange (double dB) noexcept;
+    /** Switch the random shortening of the attack (up to 1 %) or release (up to 10 %). */
+    void setRandomAttack (bool shouldVary) noexcept;
+    void setRandomRelease (bool shouldVary) noexcept;
+
+    /** Seeds the generator of the random variation. Call while not processing. */
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
+    /** The level detector: its tau factor and automatic times are set there, and
+        its crest analysis is run by the holder once per block. */
+    MBallisticsFilter<SampleType>& getDetector() noexcept { return detector; }
+
+    //==========================================================================
+    // Audio thread
+    /** Takes the settings changed since the last block. Call at the start of a
+        block, before the detector's crest analysis, so every channel of the block
+        runs with the same settings; processing also takes them by itself. */
+    void beginBlock() noexcept;
+
+    /** Runs the detector on the key and returns input times the gain. rangeActive
+        is set to 1 when the range floor decided the gain, else 0. */
+    SampleType processSampleWithSideChain (int channel, SampleType sideChain, SampleType input,
+                                           int& rangeActive) noexcept;
+
+    /** The plain hard-knee gain computer keyed by the sample itself (no knee,
+        range, mode or random variation): the limiter's stage step. */
+    SampleType processSampleHardKnee (int channel, SampleType input) noexcept;
+
+    /** The gain applied to the last processed sample (at most 1), for the gain-reduction meter. */
+    float getGainFactor() const noexcept { return gainFactor; }
+
+    /** The static curve: the gain for a steady envelope level, without the random
+        variation. Reads the settings the audio thread last took. */
+    float getStaticGain (double envelope, int& rangeActive) const noexcept;
+
+private:
+    struct SharedSettings
+    {
+        std::atomic<double> thresholdDb { 0.0 }, ratio { 1.0 }, attackMs { 1.0 }, releaseMs { 100.0 },
+            kneeDb { 0.0 }, rangeDb { 50.0 };
+        std::atomic<int> opMode { 0 };
+        std::atomic<bool> randomAttack { false }, randomRelease { false };
+        std::atomic<unsigned> version { 0 };
+    };
+
+    struct GainComputation
+    {
+        float gain;
+        bool valid;
+    };
+
+    struct KneeBounds
+    {
+        double start, end;
+    };
+
+    void publish() noexcept;
+    void loadSettings() noexcept;
+    void updateParameters() noexcept;
+
+    float staticGain (double envelope, double levelDb, float& gainDb, int& rangeActive) const noexcept;
+    GainComputation computeCurveGain (double envelope, double levelDb) const noexcept;
+    KneeBounds kneeBounds() const noexcept;
+    float kneeGain (double envelope, float exponent) const noexcept;
+    float applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept;
+    void varyTimes (double levelDb, float gainDb) noexcept;
+    double drawTimeScale (float slope, float gainDb) noexcept;
+
+    int levelRising = 0;
+    float gainFactor = 0.0f;
+    MBallisticsFilter<SampleType> detector;
+
+    double thresholdGain = 1.0, thresholdInverse = 1.0, ratioInverse = 1.0;
+    double thresholdDb = 0.0, ratio = 1.0, attackMs = 1.0, releaseMs = 100.0;
+    double kneeDb = 0.0, rangeDb = 50.0;
+    OpMode opMode = OpMode::compressor;
+    double lastRoundedLevel = -999.0;
+    bool randomAttack = false, randomRelease = false;
+
+    SharedSettings shared;
+    unsigned takenVersion = 0;
+    juce::Random random;
+
+    JUCE_DECLARE_NON_COPYABLE (MCompressor)
+};

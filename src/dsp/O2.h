@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/DCBlockerCorner.h"
+#include "dsp/Losset.h"
+#include "dsp/Stk.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** A parallel pair of two-stage saturation chains of the processor's drive
+    chain: the difference between the chains (stages 2 and 4 against stages 1
+    and 3, numbered from 1) is added to the signal, so only the extra colour of
+    the hotter chain comes through. The owner chooses the shapers and volumes. */
+class O2
+{
+public:
+    static constexpr int numStages = 4;
+
+    O2 (const stk::Stk* rateSource, DCBlockerCorner* sharedCorner);
+
+    /** Prepares the four stages with the container's corner, which also becomes the instance's corner. */
+    void prepare (double sampleRate);
+
+    /** Each sample x becomes g ((a - b) + x): a is x through stages 2 and 4,
+        b is x through stages 1 and 3, g the output gain. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** Stage 1 to 4 as index 0 to 3. */
+    Losset& getStage (int index) noexcept;
+
+    /** May be set from any thread; read once per block. */
+    void setOutputGain (float gain) noexcept { outputGain.store (gain); }
+    float getOutputGain() const noexcept     { return outputGain.load(); }
+
+    float getDCBlockerFc() const noexcept { return dcBlockerFc; }
+
+private:
+    float dcBlockerFc = 20.0f;
+    DCBlockerCorner* sharedCorner;
+    std::array<std::unique_ptr<Losset>, numStages> stages;
+    std::atomic<float> outputGain { 1.0f };
+
+    JUCE_DECLARE_NON_COPYABLE (O2)
+};

@@ -1,0 +1,33 @@
+#include "dsp/Soul.h"
+
+#include <cmath>
+
+Soul::Soul (const stk::Stk* rateSource, DCBlockerCorner* corner)
+    : sharedCorner (corner),
+      first (std::make_unique<Losset> (rateSource, corner)),
+      second (std::make_unique<Losset> (rateSource, corner)),
+      outputTrim (std::pow (10.0f, outputTrimDb / 20.0f))
+{
+}
+
+void Soul::prepare (double sampleRate)
+{
+    first->prepare (sampleRate, dcBlockerFc);
+    second->prepare (sampleRate, dcBlockerFc);
+
+    if (sharedCorner != nullptr)
+        sharedCorner->set (dcBlockerFc);
+}
+
+void Soul::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        second->renderBlock (buffer.getWritePointer (c), numSamples, c);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        first->renderBlock (buffer.getWritePointer (c), numSamples, c);
+
+    buffer.applyGain ((double) outputTrim);
+}

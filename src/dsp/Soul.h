@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dsp/DCBlockerCorner.h"
+#include "dsp/Losset.h"
+#include "dsp/Stk.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+
+/** Two saturation stages in series with a small output trim: part of the
+    processor's fixed drive chain. The owner chooses the stages' shapers and
+    volumes; the container gives them its own DC-blocker corner. */
+class Soul
+{
+public:
+    Soul (const stk::Stk* rateSource, DCBlockerCorner* sharedCorner);
+
+    /** Prepares both stages with the container's corner, which also becomes the instance's corner. */
+    void prepare (double sampleRate);
+
+    /** Every channel through the second stage, then through the first, then the output trim. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    Losset& getFirst() noexcept  { return *first; }
+    Losset& getSecond() noexcept { return *second; }
+
+    float getOutputTrimDb() const noexcept { return outputTrimDb; }
+    float getDCBlockerFc() const noexcept  { return dcBlockerFc; }
+
+private:
+    DCBlockerCorner* sharedCorner;
+    std::unique_ptr<Losset> first, second;
+    float outputTrimDb = -0.1f;
+    float dcBlockerFc = 20.0f;
+    float outputTrim;
+
+    JUCE_DECLARE_NON_COPYABLE (Soul)
+};

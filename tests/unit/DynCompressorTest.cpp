@@ -1,0 +1,548 @@
+#include "dsp/MCompressor.h"
+#include "support/SignalTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using Compressor = MCompressor<double>;
+    using Mode = Compressor::OpMode;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr double defaultRangeDb = 50.0;
+
+    juce::dsp::ProcessSpec stereoSpec (double rate = sampleRate, int blockSize = 512)
+    {
+        return { rate, (juce::uint32) blockSize, 2 };
+    }
+
+    // The detector follows the key at once, so the gain is the static curve's.
+    void makeInstant (Compressor& compressor)
+    {
+        compressor.setAttack (0.0);
+        compressor.setRelease (0.0);
+    }
+
+    struct CurveCase
+    {
+        const char* name;
+        Mode mode;
+        double thresholdDb, ratio, kneeDb, levelDb;
+    };
+
+    void PrintTo (const CurveCase& c, std::ostream* os) { *os << c.name; }
+
+    // The gain law in dB: a hard knee acts above (compressor) or below
+    // (expander) the threshold with slope 1/ratio - 1 or 1 - 1/ratio; a soft
+    // knee is the straight line between the hard curve's values at
+    // threshold -+ knee/2; the range bounds the reduction.
+    struct ExpectedGain
+    {
+        double gainDb;
+        int rangeActive;
+    };
+
+    ExpectedGain expectedGain (const CurveCase& c)
+    {
+        const auto expanding = c.mode == Mode::expander;
+        const auto slope = expanding ? 1.0 - 1.0 / c.ratio : 1.0 / c.ratio - 1.0;
+        const auto hard = [&] (double level)
+        {
+            return expanding ? (level < c.thresholdDb ? slope * (level - c.thresholdDb) : 0.0)
+                             : (level > c.thresholdDb ? slope * (level - c.thresholdDb) : 0.0);
+        };
+
+        const auto kneeStart = c.thresholdDb - c.kneeDb / 2.0;
+        const auto kneeEnd = c.thresholdDb + c.kneeDb / 2.0;
+        auto gainDb = hard (c.levelDb);
+
+        if (c.kneeDb > 0.0 && c.levelDb > kneeStart && c.levelDb < kneeEnd)
+            gainDb = hard (kneeStart) + (c.levelDb - kneeStart) / c.kneeDb * (hard (kneeEnd) - hard (kneeStart));
+
+        if (gainDb < -defaultRangeDb)
+            return { -defaultRangeDb, 1 };
+
+        return { gainDb, 0 };
+    }
+
+    class DynCompressorCurve : public ::testing::TestWithParam<CurveCase> {};
+}
+
+TEST_P (DynCompressorCurve, SteadyLevelGetsTheGainLaw)
+{
+    const auto& c = GetParam();
+    Compressor compressor;
+    compressor.setThreshold (c.thresholdDb);
+    compressor.setRatio (c.ratio);
+    compressor.setKnee (c.kneeDb);
+    compressor.setOpMode (c.mode);
+    makeInstant (compressor);
+    compressor.prepare (stereoSpec());
+
+    const auto expected = expectedGain (c);
+    const auto key = SignalTestUtils::fromDb (c.levelDb);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        int rangeActive = -1;
+        const auto out = compressor.processSampleWithSideChain (channel, -key, 0.5, rangeActive);
+
+        EXPECT_NEAR (SignalTestUtils::toDb (out / 0.5), expected.gainDb, 1.0e-3) << c.name;
+        EXPECT_EQ (rangeActive, expected.rangeActive) << c.name;
+        EXPECT_NEAR (SignalTestUtils::toDb (compressor.getGainFactor()), expected.gainDb, 1.0e-3) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DynCompressorCurve, ::testing::Values (
+    CurveCase { "hardAbove",          Mode::compressor, -20.0, 4.0,  0.0,  -6.0206 },
+    CurveCase { "hardBelow",          Mode::compressor, -20.0, 4.0,  0.0, -30.0 },
+    CurveCase { "hardFarAbove",       Mode::compressor, -40.0, 2.0,  0.0,  -1.0 },
+    CurveCase { "softBelowKnee",      Mode::compressor, -20.0, 4.0, 10.0, -26.0 },
+    CurveCase { "softKneeLow",        Mode::compressor, -20.0, 4.0, 10.0, -24.0 },
+    CurveCase { "softKneeMiddle",     Mode::compressor, -20.0, 4.0, 10.0, -20.0 },
+    CurveCase { "softKneeHigh",       Mode::compressor, -20.0, 4.0, 10.0, -16.0 },
+    CurveCase { "softKneeFarEdge",    Mode::compressor, -20.0, 4.0, 10.0, -15.0 },
+    CurveCase { "softAboveKnee",      Mode::compressor, -20.0, 4.0, 10.0,  -5.0 },
+    CurveCase { "expanderBelow",      Mode::expander,   -40.0, 2.0,  0.0, -60.0 },
+    CurveCase { "expanderAbove",      Mode::expander,   -40.0, 2.0,  0.0, -30.0 },
+    CurveCase { "expanderKneeLow",    Mode::expander,   -40.0, 2.0, 10.0, -44.0 },
+    CurveCase { "expanderKneeHigh",   Mode::expander,   -40.0, 2.0, 10.0, -37.0 },
+    CurveCase { "expanderBelowKnee",  Mode::expander,   -40.0, 3.0, 10.0, -50.0 },
+    CurveCase { "rangeFloor",         Mode::compressor, -60.0, 10.0, 0.0,   0.0 },
+    CurveCase { "expanderRangeFloor", Mode::expander,   -40.0, 2.0,  0.0, -160.0 }),
+    [] (const ::testing::TestParamInfo<CurveCase>& param) { return std::string (param.param.name); });
+
+TEST (DynCompressor, RatioOneLeavesEverySampleUntouched)
+{
+    for (const auto mode : { Mode::compressor, Mode::expander })
+    {
+        Compressor compressor;
+        compressor.setThreshold (-60.0);
+        compressor.setKnee (6.0);
+        compressor.setOpMode (mode);
+        compressor.prepare (stereoSpec());
+
+        const auto signal = SignalTestUtils::sine (997.0, sampleRate, 4800, 0.9);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (const auto x : signal)
+            {
+                int rangeActive = -1;
+                ASSERT_EQ (compressor.processSampleWithSideChain (channel, x, x, rangeActive), x);
+                ASSERT_EQ (compressor.getGainFactor(), 1.0f);
+                ASSERT_EQ (rangeActive, 0);
+            }
+        }
+    }
+}
+
+// With the knee's top above 0 dBFS the knee ends at 0 dBFS and still meets the
+// hard curve there, so the curve has no step anywhere.
+TEST (DynCompressor, KneeReachingPastFullScaleKeepsTheCurveContinuous)
+{
+    for (const auto mode : { Mode::compressor, Mode::expander })
+    {
+        const auto ratio = 4.0, threshold = -2.0, knee = 10.0;
+        Compressor compressor;
+        compressor.setThreshold (threshold);
+        compressor.setRatio (ratio);
+        compressor.setKnee (knee);
+        compressor.setOpMode (mode);
+        compressor.prepare (stereoSpec());
+
+        const auto slope = std::abs (1.0 - 1.0 / ratio);
+        const auto step = 0.01;
+        int rangeActive = 0;
+        auto previous = SignalTestUtils::toDb (compressor.getStaticGain (SignalTestUtils::fromDb (-15.0), rangeActive));
+
+        for (auto level = -15.0 + step; level <= 8.0; level += step)
+        {
+            const auto gainDb = SignalTestUtils::toDb (compressor.getStaticGain (SignalTestUtils::fromDb (level), rangeActive));
+            ASSERT_LE (std::abs (gainDb - previous), slope * step + 1.0e-3) << "at " << level << " dB";
+            previous = gainDb;
+        }
+
+        // Outside the knee the curve is the hard one.
+        const auto hardAt = [&] (double level)
+        {
+            return mode == Mode::compressor ? (level > threshold ? (1.0 / ratio - 1.0) * (level - threshold) : 0.0)
+                                            : (level < threshold ? (1.0 - 1.0 / ratio) * (level - threshold) : 0.0);
+        };
+
+        for (const auto level : { -10.0, -7.0, 0.0, 3.0, 6.0 })
+            EXPECT_NEAR (SignalTestUtils::toDb (compressor.getStaticGain (SignalTestUtils::fromDb (level), rangeActive)),
+                         hardAt (level), 1.0e-3) << "at " << level << " dB";
+    }
+}
+
+TEST (DynCompressor, SettingsMadeBeforePrepareSurviveIt)
+{
+    Compressor compressor;
+    compressor.setThreshold (-30.0);
+    compressor.setRatio (3.0);
+    compressor.setRange (12.0);
+    makeInstant (compressor);
+    compressor.prepare (stereoSpec());
+
+    int rangeActive = 0;
+    const auto out = compressor.processSampleWithSideChain (1, 1.0, 1.0, rangeActive);
+    EXPECT_NEAR (SignalTestUtils::toDb (out), -12.0, 1.0e-3); // -20 dB by the ratio, held at the 12 dB range
+    EXPECT_EQ (rangeActive, 1);
+}
+
+// A threshold that another thread flips while the audio thread runs is seen
+// whole: every gain belongs to one of the two curves.
+TEST (DynCompressor, ThresholdWrittenFromAnotherThreadIsTakenWhole)
+{
+    Compressor compressor;
+    compressor.setRatio (2.0);
+    compressor.setThreshold (-10.0);
+    makeInstant (compressor);
+    compressor.prepare (stereoSpec());
+
+    std::atomic<bool> done { false };
+    std::thread writer ([&]
+    {
+        for (int i = 0; ! done.load(); ++i)
+            compressor.setThreshold (i % 2 == 0 ? -30.0 : -10.0);
+    });
+
+    const auto gainFor = [] (double threshold) { return SignalTestUtils::fromDb (0.5 * threshold); };
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        compressor.beginBlock();
+
+        for (int i = 0; i < 64; ++i)
+        {
+            int rangeActive = 0;
+            const auto gain = compressor.processSampleWithSideChain (0, 1.0, 1.0, rangeActive);
+            ASSERT_TRUE (std::abs (gain - gainFor (-10.0)) < 1.0e-5 || std::abs (gain - gainFor (-30.0)) < 1.0e-5)
+                << gain;
+        }
+    }
+
+    done.store (true);
+    writer.join();
+}
+
+TEST (DynCompressor, BadChannelsAndNonFiniteKeysLeaveTheCompressorWorking)
+{
+    Compressor compressor;
+    compressor.setThreshold (-20.0);
+    compressor.setRatio (4.0);
+    makeInstant (compressor);
+    compressor.prepare (stereoSpec());
+
+    int rangeActive = 0;
+    EXPECT_EQ (compressor.processSampleWithSideChain (2, 1.0, 0.25, rangeActive), 0.25);
+    EXPECT_EQ (compressor.processSampleWithSideChain (-1, 1.0, 0.25, rangeActive), 0.25);
+
+    const auto expected = SignalTestUtils::fromDb (-0.75 * (SignalTestUtils::toDb (0.5) + 20.0));
+
+    for (const auto bad : { std::nan (""), (double) INFINITY, (double) -INFINITY })
+    {
+        compressor.processSampleWithSideChain (0, bad, 1.0, rangeActive);
+        EXPECT_NEAR (compressor.processSampleWithSideChain (0, 0.5, 1.0, rangeActive), expected, 1.0e-5);
+    }
+
+    // A NaN sample to be compressed comes out as NaN; the gain is not affected.
+    EXPECT_TRUE (std::isnan (compressor.processSampleWithSideChain (0, 0.5, std::nan (""), rangeActive)));
+    EXPECT_NEAR (compressor.getGainFactor(), expected, 1.0e-5);
+}
+
+TEST (DynCompressor, ProcessesAtEveryRateWithoutBreaking)
+{
+    for (const auto rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        Compressor compressor;
+        compressor.setThreshold (-30.0);
+        compressor.setRatio (8.0);
+        compressor.setAttack (5.0);
+        compressor.setRelease (80.0);
+        compressor.prepare (stereoSpec (rate, 1));
+
+        const auto signal = SignalTestUtils::sine (440.0, rate, (int) rate / 10, 1.0);
+
+        for (const auto x : signal)
+        {
+            int rangeActive = 0;
+            compressor.beginBlock();
+            const auto y = compressor.processSampleWithSideChain (0, x, x, rangeActive);
+            ASSERT_TRUE (std::isfinite (y));
+            ASSERT_LE (std::abs (y), std::abs (x));
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+    // Drives the level up and down across whole dB steps so the rounded level
+    // turns often; returns the detector's times after every turn.
+    struct VariationRun
+    {
+        std::vector<double> attacks, releases;
+    };
+
+    VariationRun runVariation (juce::int64 seed, bool randomAttack, bool randomRelease)
+    {
+        Compressor compressor;
+        compressor.setThreshold (-30.0);
+        compressor.setRatio (4.0);
+        compressor.setAttack (20.0);
+        compressor.setRelease (200.0);
+        compressor.setRandomAttack (randomAttack);
+        compressor.setRandomRelease (randomRelease);
+        compressor.setRandomSeed (seed);
+        compressor.prepare (stereoSpec());
+
+        VariationRun run;
+        int rangeActive = 0;
+
+        for (int cycle = 0; cycle < 40; ++cycle)
+        {
+            for (const auto levelDb : { -40.0, -10.0 })
+            {
+                for (int i = 0; i < 2400; ++i)
+                    compressor.processSampleWithSideChain (0, SignalTestUtils::fromDb (levelDb), 1.0, rangeActive);
+
+                run.attacks.push_back (compressor.getDetector().getAttackTime());
+                run.releases.push_back (compressor.getDetector().getReleaseTime());
+            }
+        }
+
+        return run;
+    }
+}
+
+TEST (DynCompressor, RandomVariationShortensTimesWithinItsBounds)
+{
+    const auto run = runVariation (1234, true, true);
+    int shortenedAttacks = 0, shortenedReleases = 0;
+
+    for (size_t i = 0; i < run.attacks.size(); ++i)
+    {
+        EXPECT_LE (run.attacks[i], 20.0);
+        EXPECT_GE (run.attacks[i], 20.0 * (1.0 - 0.01 - 1.0e-6));
+        EXPECT_LE (run.releases[i], 200.0);
+        EXPECT_GE (run.releases[i], 200.0 * (1.0 - 0.10 - 1.0e-6));
+        shortenedAttacks += run.attacks[i] < 20.0 ? 1 : 0;
+        shortenedReleases += run.releases[i] < 200.0 ? 1 : 0;
+    }
+
+    EXPECT_GT (shortenedAttacks, 10);
+    EXPECT_GT (shortenedReleases, 10);
+}
+
+TEST (DynCompressor, RandomVariationRepeatsWithItsSeedAndSwitchesOff)
+{
+    const auto first = runVariation (99, true, true);
+    const auto again = runVariation (99, true, true);
+    const auto other = runVariation (100, true, true);
+
+    EXPECT_EQ (first.attacks, again.attacks);
+    EXPECT_EQ (first.releases, again.releases);
+    EXPECT_NE (first.releases, other.releases);
+
+    const auto off = runVariation (99, false, false);
+
+    for (size_t i = 0; i < off.attacks.size(); ++i)
+    {
+        EXPECT_EQ (off.attacks[i], 20.0);
+        EXPECT_EQ (off.releases[i], 200.0);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    struct TimeConstantCase
+    {
+        float tauFactor;
+        double attackMs, releaseMs;
+    };
+
+    void PrintTo (const TimeConstantCase& c, std::ostream* os)
+    {
+        *os << "tau " << c.tauFactor << ", attack " << c.attackMs << " ms, release " << c.releaseMs << " ms";
+    }
+
+    class DynDetectorTimeConstant : public ::testing::TestWithParam<TimeConstantCase> {};
+
+    // Samples until the detector, keyed with a constant, has covered 1 - 1/e
+    // of the way from its current level.
+    int samplesToCover (Compressor& compressor, double key)
+    {
+        const auto start = compressor.getDetector().getLevel (0);
+        int rangeActive = 0;
+
+        for (int n = 1; n < 1000000; ++n)
+        {
+            compressor.processSampleWithSideChain (0, key, 1.0, rangeActive);
+
+            if (std::abs (compressor.getDetector().getLevel (0) - key) <= std::abs (start - key) * std::exp (-1.0))
+                return n;
+        }
+
+        return -1;
+    }
+}
+
+// The coefficient for a time t is exp (-2 pi tau / (fs t)), so a step covers
+// 1 - 1/e after fs t / (2 pi tau) samples (t in ms, scaled by 1000 / ms).
+TEST_P (DynDetectorTimeConstant, StepResponseFollowsTheTauLaw)
+{
+    const auto& c = GetParam();
+    Compressor compressor;
+    compressor.setAttack (c.attackMs);
+    compressor.setRelease (c.releaseMs);
+    compressor.getDetector().setTauFactor (c.tauFactor);
+    compressor.prepare (stereoSpec());
+
+    const auto expectedSamples = [&] (double timeMs)
+    {
+        return sampleRate * timeMs / (juce::MathConstants<double>::twoPi * (double) c.tauFactor);
+    };
+
+    EXPECT_NEAR (samplesToCover (compressor, 1.0), expectedSamples (c.attackMs), 1.0);
+    EXPECT_NEAR (samplesToCover (compressor, 0.0), expectedSamples (c.releaseMs), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (TauFactors, DynDetectorTimeConstant, ::testing::Values (
+    TimeConstantCase { 100.0f, 10.0, 50.0 },
+    TimeConstantCase { 1000.0f, 10.0, 50.0 },
+    TimeConstantCase { 178.3f, 2.0, 300.0 }),
+    [] (const ::testing::TestParamInfo<TimeConstantCase>& param)
+    {
+        return "Tau" + std::to_string ((int) param.param.tauFactor) + "Attack" + std::to_string ((int) param.param.attackMs);
+    });
+
+TEST (DynDetector, TauFactorIsClampedAndChangesAtTheNextBlock)
+{
+    Compressor compressor;
+    auto& detector = compressor.getDetector();
+    compressor.setAttack (10.0);
+    compressor.prepare (stereoSpec());
+
+    detector.setTauFactor (5.0f);
+    EXPECT_EQ (detector.getTauFactor(), 10.0f);
+    detector.setTauFactor (2000.0f);
+    EXPECT_EQ (detector.getTauFactor(), 1000.0f);
+    detector.setTauFactor (std::nanf (""));
+    EXPECT_EQ (detector.getTauFactor(), 1000.0f);
+
+    const auto before = detector.getAttackCoefficient();
+    compressor.beginBlock();
+    EXPECT_NE (detector.getAttackCoefficient(), before);
+    EXPECT_DOUBLE_EQ (detector.getAttackCoefficient(),
+                      std::exp (1000.0 * -juce::MathConstants<double>::twoPi / sampleRate / 10.0));
+}
+
+//==============================================================================
+namespace
+{
+    struct AutoDetector
+    {
+        AutoDetector()
+        {
+            compressor.setAttack (10.0);
+            compressor.setRelease (50.0);
+            compressor.prepare (stereoSpec());
+            detector().setAutoAttack (true);
+            detector().setAutoRelease (true);
+        }
+
+        MBallisticsFilter<double>& detector() { return compressor.getDetector(); }
+
+        void analyse (const std::vector<double>& key, int blockSize = 512)
+        {
+            for (size_t start = 0; start < key.size(); start += (size_t) blockSize)
+                detector().processCrestFactor (key.data() + start,
+                                               (int) std::min ((size_t) blockSize, key.size() - start));
+        }
+
+        Compressor compressor;
+    };
+}
+
+// A sine's crest factor squared is 2: attack 2 * 0.08 s / 2, doubled and
+// scaled by 0.9 = 144 ms; release (2 * 1 s / 2 - 0.08 s) * 0.9 = 828 ms.
+TEST (DynDetector, AutomaticTimesFollowTheCrestFactorOfASine)
+{
+    AutoDetector fixture;
+    fixture.analyse (SignalTestUtils::sine (1000.0, sampleRate, 3 * (int) sampleRate, 0.5));
+
+    EXPECT_NEAR (fixture.detector().getCrestSquared(), 2.0, 0.02);
+    EXPECT_NEAR (fixture.detector().getAttackTime(), 0.9 * (2.0 * 80.0 / 2.0) * 2.0, 2.0);
+    EXPECT_NEAR (fixture.detector().getReleaseTime(), 0.9 * (2.0 * 1000.0 / 2.0 - 80.0), 10.0);
+
+    // The factors scale the automatic times.
+    fixture.detector().setAutoAttackFactor (0.45f);
+    fixture.detector().setAutoReleaseFactor (1.8f);
+    fixture.analyse (SignalTestUtils::sine (1000.0, sampleRate, 512, 0.5));
+    EXPECT_NEAR (fixture.detector().getAttackTime(), 0.45 * 80.0 * 2.0, 1.0);
+    EXPECT_NEAR (fixture.detector().getReleaseTime(), 1.8 * 920.0, 20.0);
+}
+
+TEST (DynDetector, SilenceKeepsTheTimesAndSoundAfterItGetsUsableTimes)
+{
+    AutoDetector fixture;
+    const std::vector<double> silence ((size_t) sampleRate, 0.0);
+
+    // Silence from the start: the set times stay.
+    fixture.analyse (silence);
+    EXPECT_EQ (fixture.detector().getAttackTime(), 10.0);
+    EXPECT_EQ (fixture.detector().getReleaseTime(), 50.0);
+
+    fixture.analyse (SignalTestUtils::sine (1000.0, sampleRate, 2 * (int) sampleRate, 0.5));
+    const auto attack = fixture.detector().getAttackTime();
+    const auto release = fixture.detector().getReleaseTime();
+
+    // Silence after sound keeps the times of the sound, also once the window has emptied.
+    fixture.analyse (std::vector<double> (200 * (size_t) sampleRate, 0.0), 4096);
+    EXPECT_EQ (fixture.detector().getAttackTime(), attack);
+    EXPECT_EQ (fixture.detector().getReleaseTime(), release);
+    EXPECT_EQ (fixture.detector().getCrestSquared(), 0.0);
+
+    // Sound that starts in the middle of a block restarts the analysis from
+    // its first sample: the times are those of a fresh transient, not near 0.
+    auto key = std::vector<double> (256, 0.0);
+    const auto tone = SignalTestUtils::sine (1000.0, sampleRate, 256, 0.5);
+    key.insert (key.end(), tone.begin(), tone.end());
+    fixture.analyse (key);
+
+    EXPECT_TRUE (std::isfinite (fixture.detector().getAttackTime()));
+    EXPECT_GT (fixture.detector().getAttackTime(), 1.0);
+    EXPECT_GT (fixture.detector().getReleaseTime(), 10.0);
+}
+
+TEST (DynDetector, NegativeFirstSampleAndBadSamplesGiveUsableTimes)
+{
+    AutoDetector fixture;
+    auto key = SignalTestUtils::sine (1000.0, sampleRate, 4800, 0.5);
+
+    for (auto& x : key)
+        x = -x;
+
+    key[0] = -0.5;
+    key[100] = std::nan ("");
+    key[200] = INFINITY;
+    fixture.analyse (key);
+
+    EXPECT_TRUE (std::isfinite (fixture.detector().getAttackTime()));
+    EXPECT_GT (fixture.detector().getAttackTime(), 1.0);
+    EXPECT_TRUE (std::isfinite (fixture.detector().getReleaseTime()));
+    EXPECT_GT (fixture.detector().getReleaseTime(), 10.0);
+
+    // An empty block changes nothing.
+    const auto attack = fixture.detector().getAttackTime();
+    fixture.detector().processCrestFactor (key.data(), 0);
+    EXPECT_EQ (fixture.detector().getAttackTime(), attack);
+}

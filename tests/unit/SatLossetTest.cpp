@@ -1,0 +1,422 @@
+#include "dsp/Losset.h"
+#include "dsp/O2.h"
+#include "dsp/Soul.h"
+#include "support/SignalTestUtils.h"
+
+#include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    using StageType = Losset::StageType;
+
+    // The shapers, written out from their definitions (single precision).
+    float clipCascade (double x)
+    {
+        auto a = std::min (1.0f, std::max (-1.0f, (float) x));
+
+        for (int i = 0; i < 3; ++i)
+            a = (float) ((1.0 - (double) a * a / 3.0) * 1.5 * a);
+
+        return a * std::pow (10.0f, -0.2f);
+    }
+
+    float sineShape (float x)
+    {
+        const auto a = std::sin (x);
+        const auto b = std::sin (a + std::abs (std::pow (a, 8.0f)) - 0.1f);
+        const auto c = std::sin (b + std::abs (std::pow (b, 4.0f)) - 0.1f);
+        return std::abs (c * c) + c - 0.1f;
+    }
+
+    std::vector<double> renderAll (Losset& stage, std::vector<double> signal, int channel = 0)
+    {
+        for (auto& x : signal)
+            stage.render (x, channel);
+
+        return signal;
+    }
+
+    double renderOne (Losset& stage, double x, int channel = 0)
+    {
+        stage.render (x, channel);
+        return x;
+    }
+
+    // Amplitudes of the first harmonics of a bin-centred tone, from an FFT.
+    std::vector<double> harmonicAmplitudes (const std::vector<double>& signal, int fundamentalBin, int count)
+    {
+        constexpr int order = 13;
+        constexpr int size = 1 << order;
+        juce::dsp::FFT fft (order);
+        std::vector<float> data (2 * size, 0.0f);
+
+        for (int i = 0; i < size; ++i)
+            data[(size_t) i] = (float) signal[signal.size() - size + (size_t) i];
+
+        fft.performFrequencyOnlyForwardTransform (data.data());
+
+        std::vector<double> amplitudes;
+
+        for (int h = 1; h <= count; ++h)
+            amplitudes.push_back (2.0 * data[(size_t) (h * fundamentalBin)] / size);
+
+        return amplitudes;
+    }
+}
+
+TEST (SatLosset, StageNeverSetPassesTheSignalBitExact)
+{
+    for (const auto type : { StageType::clipCascade, StageType::sineCascade })
+    {
+        Losset stage;
+        stage.setStageType (type);
+        stage.prepare (48000.0, 20.0f);
+        const auto signal = SignalTestUtils::sine (1234.5, 48000.0, 4800, 1.7);
+
+        EXPECT_EQ (renderAll (stage, signal, 0), signal);
+        EXPECT_EQ (renderAll (stage, signal, 1), signal);
+    }
+}
+
+TEST (SatLosset, VolumeIsClampedToTheUnitRange)
+{
+    const std::vector<std::pair<float, float>> cases { { 0.5f, 0.5f }, { 1.5f, 1.0f }, { 0.00005f, 0.0f },
+                                                       { 0.0001f, 0.0f }, { 0.00011f, 0.00011f },
+                                                       { -0.3f, 0.0f }, { std::nanf (""), 0.0f } };
+
+    for (const auto& [set, expected] : cases)
+    {
+        Losset stage;
+        stage.setVolume (set);
+        EXPECT_EQ (stage.getVolume(), expected) << set;
+    }
+}
+
+TEST (SatLosset, ClipCascadeAtFullVolumeIsTheShapedSignal)
+{
+    Losset stage; // unprepared, so the volume applies at once
+    stage.setVolume (1.0f);
+
+    for (const auto x : { -2.0, -1.0, -0.5, 0.1, 0.5, 0.8, 1.0, 3.0 })
+        EXPECT_NEAR (renderOne (stage, x), clipCascade (x), 2.0e-7) << x;
+
+    // The worked example: 0.5 -> 0.6875 -> ... -> 0.9752997, times -4 dB.
+    EXPECT_NEAR (renderOne (stage, 0.5), 0.6153725, 1.0e-6);
+    EXPECT_NEAR (renderOne (stage, 1.0), 0.6309574, 1.0e-6);
+}
+
+TEST (SatLosset, PartialVolumeBlendsDryAndDrivenShape)
+{
+    Losset stage;
+    stage.setVolume (0.25f);
+
+    for (const auto x : { -0.9, 0.3, 0.7 })
+        EXPECT_NEAR (renderOne (stage, x, 1), 0.75 * x + clipCascade (0.25 * x), 2.0e-7) << x;
+}
+
+// Unprepared, the DC blocker's pole is 1: its state stays at the cascade's
+// value for silence, so each output is the shape minus that value, +4 dB.
+TEST (SatLosset, SineCascadeAtFullVolumeFollowsItsFormula)
+{
+    Losset stage;
+    stage.setStageType (StageType::sineCascade);
+    stage.setVolume (1.0f);
+
+    const auto rest = sineShape (0.0f);
+    EXPECT_NEAR (rest, -0.2590427f, 1.0e-6f);
+
+    for (const auto x : { -1.0, -0.4, 0.0, 0.25, 0.6, 1.0 })
+        EXPECT_NEAR (renderOne (stage, x), (sineShape ((float) x) - rest) * std::pow (10.0f, 0.2f), 2.0e-6) << x;
+}
+
+TEST (SatLosset, SilenceInGivesExactSilenceOut)
+{
+    for (const auto type : { StageType::clipCascade, StageType::sineCascade })
+    {
+        Losset stage;
+        stage.setStageType (type);
+        stage.prepare (44100.0, 11.0f);
+        stage.setVolume (0.8f);
+
+        const std::vector<double> silence (9000, 0.0);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (const auto y : renderAll (stage, silence, channel))
+                ASSERT_EQ (y, 0.0);
+    }
+}
+
+// After preparation a new volume ramps linearly over floor (0.05 fs) samples.
+TEST (SatLosset, VolumeRampsOverFiftyMilliseconds)
+{
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        Losset stage;
+        stage.prepare (rate, 20.0f);
+        stage.setVolume (1.0f);
+
+        const auto rampLength = (int) std::floor (0.05 * rate);
+        const auto x = 0.6;
+
+        for (int n = 1; n <= rampLength + 10; ++n)
+        {
+            const auto v = std::min (1.0, (double) n / rampLength);
+            const auto y = renderOne (stage, x);
+
+            if (n == rampLength / 2 || n >= rampLength)
+            {
+                ASSERT_NEAR (y, (1.0 - v) * x + clipCascade ((float) v * x), 1.0e-6) << n;
+            }
+        }
+    }
+}
+
+TEST (SatLosset, VolumeSetBeforePrepareIsKeptWithoutARamp)
+{
+    Losset stage;
+    stage.setVolume (0.3f);
+    stage.prepare (48000.0, 20.0f);
+
+    EXPECT_NEAR (renderOne (stage, 0.9), 0.7 * 0.9 + clipCascade (0.3f * 0.9f), 1.0e-6);
+    EXPECT_NEAR (renderOne (stage, 0.9, 1), 0.7 * 0.9 + clipCascade (0.3f * 0.9f), 1.0e-6);
+}
+
+TEST (SatLosset, ShaperChangeIsTakenAtTheNextSample)
+{
+    Losset stage;
+    stage.setVolume (1.0f);
+    EXPECT_NEAR (renderOne (stage, 0.5), clipCascade (0.5), 2.0e-7);
+
+    stage.setStageType (StageType::sineCascade);
+    EXPECT_EQ (stage.getStageType(), StageType::sineCascade);
+    EXPECT_NEAR (renderOne (stage, 0.5), (sineShape (0.5f) - sineShape (0.0f)) * std::pow (10.0f, 0.2f), 2.0e-6);
+}
+
+TEST (SatLosset, NonFiniteSamplesDoNotStick)
+{
+    Losset stage;
+    stage.setStageType (StageType::sineCascade);
+    stage.prepare (48000.0, 20.0f);
+    stage.setVolume (0.5f);
+
+    std::vector<double> signal (2000, 0.0);
+    signal[10] = std::nan ("");
+    signal[20] = INFINITY;
+    signal[30] = -INFINITY;
+    const auto out = renderAll (stage, signal);
+
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        if (std::isfinite (signal[i]))
+        {
+            ASSERT_EQ (out[i], 0.0) << i;
+        }
+        else
+        {
+            ASSERT_FALSE (std::isfinite (out[i])) << i;
+        }
+    }
+
+    // Channels other than 0 and 1 are left alone.
+    EXPECT_EQ (renderOne (stage, 0.7, 2), 0.7);
+    EXPECT_EQ (renderOne (stage, 0.7, -1), 0.7);
+}
+
+TEST (SatLosset, ClipCascadeMakesOddHarmonicsOnly)
+{
+    constexpr double rate = 48000.0;
+    constexpr int bin = 64; // 375 Hz, a whole number of periods in the FFT frame
+    Losset stage;
+    stage.prepare (rate, 20.0f);
+    stage.setVolume (1.0f);
+
+    const auto out = renderAll (stage, SignalTestUtils::sine (bin * rate / 8192.0, rate, 24000, 0.9));
+    const auto h = harmonicAmplitudes (out, bin, 5);
+
+    EXPECT_GT (SignalTestUtils::toDb (h[2] / h[0]), -30.0);  // third
+    EXPECT_GT (SignalTestUtils::toDb (h[4] / h[0]), -60.0);  // fifth
+    EXPECT_LT (SignalTestUtils::toDb (h[1] / h[0]), -100.0); // second
+    EXPECT_LT (SignalTestUtils::toDb (h[3] / h[0]), -100.0); // fourth
+}
+
+TEST (SatLosset, SineCascadeMakesAStrongSecondHarmonic)
+{
+    constexpr double rate = 48000.0;
+    constexpr int bin = 64;
+    Losset stage;
+    stage.setStageType (StageType::sineCascade);
+    stage.prepare (rate, 20.0f);
+    stage.setVolume (1.0f);
+
+    const auto out = renderAll (stage, SignalTestUtils::sine (bin * rate / 8192.0, rate, 24000, 0.9));
+    const auto h = harmonicAmplitudes (out, bin, 3);
+
+    EXPECT_GT (SignalTestUtils::toDb (h[1] / h[0]), -20.0);
+    EXPECT_GT (h[1], h[2]);
+}
+
+//==============================================================================
+namespace
+{
+    struct PoleCase
+    {
+        float cornerHz;
+        double sampleRate;
+    };
+
+    void PrintTo (const PoleCase& c, std::ostream* os) { *os << c.cornerHz << " Hz at " << c.sampleRate << " Hz"; }
+
+    class SatDCBlockerPole : public ::testing::TestWithParam<PoleCase> {};
+}
+
+TEST_P (SatDCBlockerPole, PoleIsExpOfMinusTwoPiCornerOverRate)
+{
+    const auto& c = GetParam();
+    const auto expected = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * c.cornerHz / c.sampleRate);
+
+    Losset prepared;
+    prepared.prepare (c.sampleRate, c.cornerHz);
+
+    stk::Stk rateHolder;
+    rateHolder.setSampleRate (c.sampleRate);
+    Losset retuned (&rateHolder);
+    retuned.setDCBlockerHpfFreq (c.cornerHz);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (prepared.getDCBlockerPole (channel), expected);
+        EXPECT_EQ (retuned.getDCBlockerPole (channel), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (CornersAndRates, SatDCBlockerPole, ::testing::Values (
+    PoleCase { 20.0f, 48000.0 }, PoleCase { 3.0f, 44100.0 }, PoleCase { 11.0f, 96000.0 },
+    PoleCase { 20.0f, 22050.0 }, PoleCase { 15.0f, 192000.0 }),
+    [] (const ::testing::TestParamInfo<PoleCase>& param)
+    {
+        return std::to_string ((int) param.param.cornerHz) + "HzAt" + std::to_string ((int) param.param.sampleRate);
+    });
+
+TEST (SatDCBlocker, RetuneStoresTheCornerForItsOwnInstanceOnly)
+{
+    stk::Stk rateHolder;
+    rateHolder.setSampleRate (48000.0);
+    DCBlockerCorner mine, other;
+    other.set (5.0f);
+
+    Losset stage (&rateHolder, &mine);
+    stage.setDCBlockerHpfFreq (20.0f);
+
+    EXPECT_NEAR (stage.getDCBlockerPole (0), 0.9973854f, 1.0e-7f);
+    EXPECT_EQ (mine.get(), 20.0f);
+    EXPECT_EQ (other.get(), 5.0f);
+    EXPECT_EQ (DCBlockerCorner().get(), 3.0f);
+}
+
+TEST (SatDCBlocker, PoleUsesTheRateOfTheRateSource)
+{
+    stk::Stk rateHolder;
+    rateHolder.setSampleRate (96000.0);
+    Losset stage (&rateHolder);
+    stage.prepare (48000.0, 20.0f);
+
+    EXPECT_EQ (stage.getDCBlockerPole (1), (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 20.0 / 96000.0));
+}
+
+// A step into a sine stage at full volume leaves a DC offset that the blocker
+// takes away, one pole factor per sample.
+TEST (SatDCBlocker, ConstantInputDecaysAtThePoleRate)
+{
+    Losset stage;
+    stage.setStageType (StageType::sineCascade);
+    stage.prepare (48000.0, 20.0f);
+    stage.setVolume (1.0f);
+
+    // Let the volume ramp finish on silence, then step.
+    renderAll (stage, std::vector<double> (2400, 0.0));
+    const auto out = renderAll (stage, std::vector<double> (4000, 0.3));
+
+    const auto pole = (double) stage.getDCBlockerPole (0);
+    EXPECT_NEAR (out[0], (double) (pole * (sineShape (0.3f) - sineShape (0.0f)) * std::pow (10.0f, 0.2f)), 1.0e-5);
+    EXPECT_NEAR (out[2000] / out[0], std::pow (pole, 2000.0), 0.02 * std::pow (pole, 2000.0));
+}
+
+//==============================================================================
+TEST (SatSoul, PreparesItsStagesWithItsOwnCornerAndTrimsTheOutput)
+{
+    stk::Stk rateHolder;
+    rateHolder.setSampleRate (44100.0);
+    DCBlockerCorner corner;
+    Soul soul (&rateHolder, &corner);
+    soul.getFirst().setStageType (StageType::sineCascade);
+    soul.prepare (44100.0);
+
+    const auto pole = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 20.0 / 44100.0);
+    EXPECT_EQ (soul.getFirst().getDCBlockerPole (0), pole);
+    EXPECT_EQ (soul.getSecond().getDCBlockerPole (1), pole);
+    EXPECT_EQ (corner.get(), 20.0f);
+
+    // With no volume set both stages pass, leaving the -0.1 dB trim.
+    juce::AudioBuffer<double> buffer (2, 256);
+    SignalTestUtils::fillSine (buffer, 500.0, 44100.0, 0.8);
+    juce::AudioBuffer<double> original (buffer);
+    soul.process (buffer);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i) * SignalTestUtils::fromDb (-0.1), 1.0e-8);
+}
+
+TEST (SatSoul, RunsTheSecondStageBeforeTheFirst)
+{
+    Soul soul (nullptr, nullptr);
+    soul.getFirst().setVolume (1.0f);  // clip cascade
+    soul.getSecond().setVolume (0.5f); // clip cascade
+
+    juce::AudioBuffer<double> buffer (1, 1);
+    buffer.setSample (0, 0, 0.4);
+    soul.process (buffer);
+
+    const auto afterSecond = 0.5 * 0.4 + clipCascade (0.5f * 0.4f);
+    EXPECT_NEAR (buffer.getSample (0, 0), clipCascade (afterSecond) * std::pow (10.0f, -0.005f), 1.0e-6);
+}
+
+TEST (SatO2, AddsTheDifferenceOfItsTwoChainsTimesTheOutputGain)
+{
+    DCBlockerCorner corner;
+    O2 o2 (nullptr, &corner);
+    o2.getStage (2).setStageType (StageType::sineCascade);
+    o2.getStage (3).setStageType (StageType::sineCascade);
+    o2.prepare (48000.0);
+    EXPECT_EQ (corner.get(), 20.0f);
+
+    // Alike chains cancel: only the output gain is left.
+    for (int stage = 0; stage < O2::numStages; ++stage)
+        o2.getStage (stage).setVolume (stage < 2 ? 0.3f : 0.05f);
+
+    o2.setOutputGain (0.9f);
+    juce::AudioBuffer<double> buffer (2, 512);
+    SignalTestUtils::fillSine (buffer, 300.0, 48000.0, 0.7);
+    juce::AudioBuffer<double> original (buffer);
+    o2.process (buffer);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), (double) 0.9f * original.getSample (ch, i));
+
+    // A hotter clip stage in the second chain: (a - b) is the extra clipping.
+    O2 hot (nullptr, nullptr);
+    hot.getStage (0).setVolume (0.2f);
+    hot.getStage (1).setVolume (0.6f);
+    juce::AudioBuffer<double> one (1, 1);
+    one.setSample (0, 0, 0.5);
+    hot.process (one);
+
+    const auto a = 0.4 * 0.5 + clipCascade (0.6f * 0.5f);
+    const auto b = 0.8 * 0.5 + clipCascade (0.2f * 0.5f);
+    EXPECT_NEAR (one.getSample (0, 0), (a - b) + 0.5, 1.0e-6);
+}
