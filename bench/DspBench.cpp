@@ -2,46 +2,53 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace
 {
 constexpr double benchSampleRate = 48000.0;
 constexpr int benchBlockSize = 512;
 constexpr int benchChannels = 2;
 
-void fillWithNoise (juce::AudioBuffer<double>& buffer)
+// A prepared stereo oversampler with its buffers, all made outside the timed loop.
+struct OversamplerRig
 {
-    juce::Random random (1234);
+    OversamplerRig()
+    {
+        oversampler.prepare ({ benchSampleRate, (juce::uint32) benchBlockSize, (juce::uint32) benchChannels });
+        highRate.setSize (benchChannels, oversampler.getHighRateBlockSize());
+        fillWithNoise (highRate);
+        fillWithNoise (block);
+    }
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, random.nextDouble() * 2.0 - 1.0);
-}
+    static void fillWithNoise (juce::AudioBuffer<double>& buffer)
+    {
+        juce::Random random (1234);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, random.nextDouble() * 2.0 - 1.0);
+    }
 
-// Per-block cost against the time one block lasts at this rate: above 1 means faster than real time.
+    OverSampling oversampler;
+    juce::AudioBuffer<double> highRate;
+    juce::AudioBuffer<double> block { benchChannels, benchBlockSize };
+};
+
+// Audio time processed per second of wall time: above 1 is faster than real time.
 void reportRealTime (benchmark::State& state)
 {
-    const auto blockSeconds = benchBlockSize / benchSampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (blockSeconds * (double) state.iterations(),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations() * benchBlockSize / benchSampleRate,
+                                                       benchmark::Counter::kIsRate);
 }
 } // namespace
 
-// The FIR decimator alone on a stereo high-rate block, which is where the oversampler spends its time.
+// The FIR decimator alone on a stereo high-rate block: where the oversampler spends its time.
 static void BM_DecimatorStereoBlock (benchmark::State& state)
 {
-    OverSampling oversampler;
-    oversampler.prepare ({ benchSampleRate, (juce::uint32) benchBlockSize, (juce::uint32) benchChannels });
-
-    juce::AudioBuffer<double> highRate (benchChannels, oversampler.getHighRateBlockSize());
-    juce::AudioBuffer<double> output (benchChannels, benchBlockSize);
-    fillWithNoise (highRate);
+    OversamplerRig rig;
 
     for (auto _ : state)
     {
-        oversampler.decimator (output, highRate);
-        benchmark::DoNotOptimize (output.getReadPointer (0));
+        rig.oversampler.decimator (rig.block, rig.highRate);
+        benchmark::DoNotOptimize (rig.block.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
@@ -52,18 +59,13 @@ BENCHMARK (BM_DecimatorStereoBlock)->Unit (benchmark::kMicrosecond);
 // The whole up/down round trip, for comparison with the decimator alone.
 static void BM_OverSamplingRoundTripStereoBlock (benchmark::State& state)
 {
-    OverSampling oversampler;
-    oversampler.prepare ({ benchSampleRate, (juce::uint32) benchBlockSize, (juce::uint32) benchChannels });
-
-    juce::AudioBuffer<double> highRate (benchChannels, oversampler.getHighRateBlockSize());
-    juce::AudioBuffer<double> block (benchChannels, benchBlockSize);
-    fillWithNoise (block);
+    OversamplerRig rig;
 
     for (auto _ : state)
     {
-        oversampler.process (block, highRate);
-        oversampler.decimator (block, highRate);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
+        rig.oversampler.process (rig.block, rig.highRate);
+        rig.oversampler.decimator (rig.block, rig.highRate);
+        benchmark::DoNotOptimize (rig.block.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 

@@ -1,7 +1,8 @@
 #include "dsp/MDelayLine.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -52,7 +53,6 @@ void MDelayLine::process (juce::AudioBuffer<double>& buffer) noexcept
         return;
 
     jassert (buffer.getNumChannels() <= numChannels);
-    jassert (buffer.getNumSamples() <= maxBlockSize);
 
     // A slice no longer than maxBlockSize never overwrites the part of the ring
     // that it still has to read, which is what lets a host block of any length through.

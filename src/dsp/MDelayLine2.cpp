@@ -7,7 +7,6 @@ void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec)
     // A rate below 1 Hz (or not a number) would leave no room at all; keep one slot.
     const auto rate = spec.sampleRate;
     totalSize = rate >= 1.0 ? (int) juce::jmin (rate, (double) std::numeric_limits<int>::max()) : 1;
-    sampleRate = rate;
 
     ring.setSize ((int) spec.numChannels, totalSize);
     writePos.assign (spec.numChannels, 0);
@@ -56,7 +55,6 @@ void MDelayLine2::processChannel (double* samples, int numSamples, int channel) 
     const auto d = (int) delay[(size_t) channel];
     auto w = writePos[(size_t) channel];
     auto r = readPos[(size_t) channel];
-    lastDelayInt[(size_t) channel] = d;
 
     // Both positions walk downwards together, so reading d slots above the
     // position just written gives the sample from d samples ago.

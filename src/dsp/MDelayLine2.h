@@ -34,10 +34,8 @@ private:
     double clampDelay (double d) const noexcept;
     void processChannel (double* samples, int numSamples, int channel) noexcept;
 
-    double sampleRate = 44100.0;
     juce::AudioBuffer<double> ring;
     std::vector<int> writePos, readPos;
     std::array<double, 2> delay {};
-    std::array<int, 2> lastDelayInt {};
     int totalSize = 501;
 };

@@ -1,5 +1,7 @@
 #include "dsp/OverSampling.h"
 
+#include <cmath>
+
 namespace
 {
 template <typename From, typename To>
@@ -97,24 +99,17 @@ void OverSampling::process (const juce::AudioBuffer<double>& input, juce::AudioB
         return;
     }
 
+    // The hold runs in single precision, on a copy made in buffers sized at preparation.
+    convertDoubleBufferToFloat (input, floatInput);
+
     for (int c = 0; c < channels; ++c)
-        holdChannel (c, input.getReadPointer (c), n);
+        interpolators[(size_t) c].process ((double) step,
+                                           floatInput.getReadPointer (c),
+                                           workBuffer.getWritePointer (c),
+                                           (int) (factor * (float) n));
 
     highRate.setSize (workBuffer.getNumChannels(), workBuffer.getNumSamples(), false, false, true);
     convertFloatBufferToDouble (workBuffer, highRate);
-}
-
-void OverSampling::holdChannel (int channel, const double* input, int numSamples) noexcept
-{
-    auto* asFloat = floatInput.getWritePointer (channel);
-
-    for (int i = 0; i < numSamples; ++i)
-        asFloat[i] = (float) input[i];
-
-    interpolators[(size_t) channel].process ((double) step,
-                                             asFloat,
-                                             workBuffer.getWritePointer (channel),
-                                             (int) (factor * (float) numSamples));
 }
 
 void OverSampling::decimator (juce::AudioBuffer<double>& output, const juce::AudioBuffer<double>& highRate) noexcept

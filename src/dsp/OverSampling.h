@@ -46,8 +46,6 @@ public:
     const Decimator<double>& getDecimator (size_t channel) const noexcept { return decimators[channel]; }
 
 private:
-    void holdChannel (int channel, const double* input, int numSamples) noexcept;
-
     float factor = 2.0f;
     float step = 0.5f;
     float cutoffRatio = 0.43f;
