@@ -358,6 +358,20 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void PluginProcessor::sanitiseParameterValues (juce::ValueTree& tree) const
 {
+    // A parameter the block does not mention keeps its current value: it is
+    // added to the block as it stands, after everything the block holds.
+    for (const auto& id : parameterIds)
+    {
+        if (tree.getChildWithProperty (idProperty, id).isValid())
+            continue;
+
+        auto* parameter = apvts.getParameter (id);
+        juce::ValueTree element (Globals::pJUCETree);
+        element.setProperty (idProperty, id, nullptr);
+        element.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+        tree.appendChild (element, nullptr);
+    }
+
     for (auto child : tree)
     {
         const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "processor/Globals.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr juce::uint32 stateMagic = 0x21324356;
+
+    juce::MemoryBlock blockFromXmlText (const juce::String& xmlText, int lengthAdjustment = 0)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt ((int) stateMagic);
+        out.writeInt ((int) xmlText.getNumBytesAsUTF8() + lengthAdjustment);
+        out << xmlText;
+        out.writeByte (0);
+        out.flush();
+        return block;
+    }
+
+    class State : public ::testing::Test
+    {
+    protected:
+        static juce::MemoryBlock save (PluginProcessor& p)
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            return block;
+        }
+
+        static void load (PluginProcessor& p, const juce::MemoryBlock& block)
+        {
+            p.setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        static float valueOf (PluginProcessor& p, const juce::String& id)
+        {
+            auto* parameter = p.apvts.getParameter (id);
+            return parameter->convertFrom0to1 (parameter->getValue());
+        }
+
+        static void set (PluginProcessor& p, const juce::String& id, float realValue)
+        {
+            auto* parameter = p.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+        }
+
+        static juce::String xmlTextOf (const juce::MemoryBlock& block)
+        {
+            return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+        }
+
+        // A state whose XML text has been edited by `edit`.
+        juce::MemoryBlock editedState (const std::function<void (juce::String&)>& edit)
+        {
+            auto text = xmlTextOf (save (source));
+            edit (text);
+            return blockFromXmlText (text);
+        }
+
+        PluginProcessor source, target;
+    };
+
+    TEST_F (State, BlockHasMagicLengthSingleLineXmlAndTerminator)
+    {
+        const auto block = save (source);
+        const auto* bytes = static_cast<const unsigned char*> (block.getData());
+
+        ASSERT_GT (block.getSize(), 9u);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), stateMagic);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+        EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+        const auto text = xmlTextOf (block);
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tamsel>")) << text;
+        EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+        EXPECT_TRUE (text.contains ("<PARAM id=\"ov_tamsel_eq_lpf_sldr\" value=\"4.0\"/>")) << text;
+    }
+
+    TEST_F (State, RoundTripCarriesParametersAndSettings)
+    {
+        set (source, PluginProcessor::pInputSlider, -3.25f);
+        set (source, PluginProcessor::pHpfSlider, 3.0f);
+        set (source, PluginProcessor::pBypassBtn, 1.0f);
+        source.setEXTRAState (7, Globals::pPresetIndex, Globals::pEXTRATree);
+        source.setEXTRAState ("newtheme", Globals::pThemeBtn, Globals::pEXTRATree);
+
+        load (target, save (source));
+
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), -3.25f);
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pHpfSlider), 3.0f);
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pBypassBtn), 1.0f);
+        EXPECT_FLOAT_EQ (target.inputSliderValue.get(), -3.25f);
+        EXPECT_EQ ((int) target.getEXTRAState (Globals::pPresetIndex, Globals::pEXTRATree), 7);
+        EXPECT_EQ (target.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "newtheme");
+        EXPECT_EQ (save (target), save (source));
+    }
+
+    TEST_F (State, RejectedBlocksChangeNothing)
+    {
+        set (target, PluginProcessor::pInputSlider, 5.0f);
+        target.setEXTRAState (3, Globals::pPresetIndex, Globals::pEXTRATree);
+        const auto before = save (target);
+
+        set (source, PluginProcessor::pInputSlider, -7.0f);
+        const auto good = save (source);
+
+        auto wrongMagic = good;
+        static_cast<char*> (wrongMagic.getData())[0] = 'X';
+
+        auto zeroLength = good;
+        juce::ByteOrder::littleEndianInt (zeroLength.getData());
+        static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+
+        auto negativeLength = good;
+        static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+
+        auto otherRoot = xmlTextOf (good).replace ("Tamsel", "Another");
+        juce::MemoryBlock random (4096);
+        juce::Random rng (42);
+        rng.fillBitsRandomly (random.getData(), random.getSize());
+        static_cast<juce::uint32*> (random.getData())[0] = juce::ByteOrder::swapIfBigEndian (stateMagic);
+
+        juce::MemoryBlock invalidUtf8 = blockFromXmlText ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"x\" value=\"1\"/></Tamsel>");
+        static_cast<unsigned char*> (invalidUtf8.getData())[invalidUtf8.getSize() - 3] = 0xF0;
+
+        const std::vector<std::pair<const char*, juce::MemoryBlock>> rejected {
+            { "empty", juce::MemoryBlock() },
+            { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
+            { "wrong magic", wrongMagic },
+            { "zero length", zeroLength },
+            { "negative length", negativeLength },
+            { "other root", blockFromXmlText (otherRoot) },
+            { "random bytes", random },
+            { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+            { "not xml", blockFromXmlText ("just some text") },
+            { "invalid utf-8", invalidUtf8 },
+        };
+
+        for (const auto& [name, block] : rejected)
+        {
+            load (target, block);
+            EXPECT_EQ (save (target), before) << name;
+            EXPECT_FLOAT_EQ (target.inputSliderValue.get(), 5.0f) << name;
+        }
+
+        target.setStateInformation (nullptr, 100);
+        EXPECT_EQ (save (target), before);
+    }
+
+    TEST_F (State, LengthFieldLargerThanTheBlockReadsWhatIsThere)
+    {
+        set (source, PluginProcessor::pInputSlider, -7.0f);
+        auto text = xmlTextOf (save (source));
+        load (target, blockFromXmlText (text, 1000));
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), -7.0f);
+    }
+
+    TEST_F (State, RootNameIsMatchedWithoutRegardToCase)
+    {
+        set (source, PluginProcessor::pInputSlider, 2.0f);
+        load (target, editedState ([] (juce::String& t) { t = t.replace ("Tamsel", "TAMSEL"); }));
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), 2.0f);
+    }
+
+    TEST_F (State, UnreadableValuesBecomeTheDefaultAndNeverReachAMirror)
+    {
+        set (target, PluginProcessor::pInputSlider, 4.0f);
+        set (target, PluginProcessor::pBIASSlider, 4.0f);
+        set (target, PluginProcessor::pLpfSlider, 1.0f);
+        set (target, PluginProcessor::pThresholdSlider, -20.0f);
+
+        const char* badValues[] = { "nan", "inf", "-inf", "abc", "", "1e999" };
+
+        for (const auto* bad : badValues)
+        {
+            set (source, PluginProcessor::pInputSlider, 1.0f);
+            load (target, editedState ([bad] (juce::String& t)
+            {
+                t = t.replace ("id=\"ov_tamsel_input_sldr\" value=\"1.0\"",
+                               "id=\"ov_tamsel_input_sldr\" value=\"" + juce::String (bad) + "\"");
+            }));
+
+            EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), 0.0f) << bad;
+            EXPECT_TRUE (std::isfinite (target.inputSliderValue.get())) << bad;
+            EXPECT_FLOAT_EQ (target.inputSliderValue.get(), 0.0f) << bad;
+        }
+
+        for (auto* parameter : target.getParameters())
+            EXPECT_TRUE (std::isfinite (parameter->getValue()));
+    }
+
+    TEST_F (State, MissingElementKeepsTheValueAndMissingValueResetsToDefault)
+    {
+        set (target, PluginProcessor::pInputSlider, 4.0f);
+        set (target, PluginProcessor::pLpfSlider, 1.0f);
+
+        load (target, editedState ([] (juce::String& t)
+        {
+            t = t.replace ("<PARAM id=\"ov_tamsel_input_sldr\" value=\"0.0\"/>", "")
+                 .replace ("<PARAM id=\"ov_tamsel_eq_lpf_sldr\" value=\"4.0\"/>", "<PARAM id=\"ov_tamsel_eq_lpf_sldr\"/>");
+        }));
+
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), 4.0f);
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pLpfSlider), 4.0f);
+
+        // The parameter that the block lacked is written out after the others.
+        EXPECT_TRUE (xmlTextOf (save (target)).contains ("<PARAM id=\"ov_tamsel_input_sldr\" value=\"4.0\"/></Tamsel>"));
+    }
+
+    TEST_F (State, OutOfRangeValuesAreClampedToTheRange)
+    {
+        load (target, editedState ([] (juce::String& t)
+        {
+            t = t.replace ("id=\"ov_tamsel_input_sldr\" value=\"0.0\"", "id=\"ov_tamsel_input_sldr\" value=\"1000\"");
+        }));
+        EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), 12.0f);
+    }
+
+    //==========================================================================
+    TEST_F (State, SettingsReadByKeyWithoutRegardToCaseButTreeTypeExactly)
+    {
+        EXPECT_EQ (target.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree).toString(), "InvalidTree");
+
+        target.setEXTRAState (900, Globals::pWindowWidth, Globals::pEXTRATree);
+
+        EXPECT_EQ ((int) target.getEXTRAState ("OV_TAMSEL_WIDTH", "EXTRA"), 900);
+        EXPECT_EQ (target.getEXTRAState (Globals::pWindowWidth, "extra").toString(), "InvalidTree");
+        EXPECT_EQ (target.getEXTRAState ("ov_tamsel_unknown", "EXTRA").toString(), "InvalidTree");
+    }
+
+    TEST_F (State, SettingsAreAppendedOnceAndKeepTheirPlace)
+    {
+        auto& tree = target.apvts.state;
+        const auto parameterCount = tree.getNumChildren();
+
+        target.setEXTRAState (1, Globals::pPresetIndex, Globals::pEXTRATree);
+        target.setEXTRAState ("a", Globals::pPresetName, Globals::pEXTRATree);
+        target.setEXTRAState (2, Globals::pPresetIndex, Globals::pEXTRATree);
+        target.setEXTRAState ("b", "OV_TAMSEL_PRESETNAME", Globals::pEXTRATree);
+
+        ASSERT_EQ (tree.getNumChildren(), parameterCount + 2);
+        EXPECT_EQ (tree.getChild (parameterCount)["id"].toString(), Globals::pPresetIndex);
+        EXPECT_EQ ((int) tree.getChild (parameterCount)["value"], 2);
+        EXPECT_EQ (tree.getChild (parameterCount + 1)["value"].toString(), "b");
+    }
+
+    TEST_F (State, DuplicateSettingsAreAllWrittenAndTheFirstIsRead)
+    {
+        load (target, editedState ([] (juce::String& t)
+        {
+            t = t.replace ("</Tamsel>", "<EXTRA id=\"ov_tamsel_width\" value=\"1\"/><EXTRA id=\"ov_tamsel_width\" value=\"2\"/></Tamsel>");
+        }));
+
+        EXPECT_EQ (target.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree).toString(), "1");
+        target.setEXTRAState (5, Globals::pWindowWidth, Globals::pEXTRATree);
+
+        int found = 0;
+        for (const auto& child : target.apvts.state)
+            if (child["id"].toString() == Globals::pWindowWidth)
+            {
+                EXPECT_EQ ((int) child["value"], 5);
+                ++found;
+            }
+        EXPECT_EQ (found, 2);
+    }
+
+    TEST_F (State, UnknownElementsSurviveARoundTrip)
+    {
+        load (target, editedState ([] (juce::String& t)
+        {
+            t = t.replace ("</Tamsel>", "<FUTURE id=\"x\" value=\"y\"/></Tamsel>");
+        }));
+        EXPECT_TRUE (xmlTextOf (save (target)).contains ("<FUTURE id=\"x\" value=\"y\"/>"));
+    }
+
+    TEST_F (State, StateCallsAndSettingsWritesFromTwoThreadsStayConsistent)
+    {
+        const auto block = save (source);
+        std::atomic<bool> done { false };
+
+        std::thread host ([&]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                load (target, block);
+                save (target);
+            }
+            done = true;
+        });
+
+        int i = 0;
+        while (! done)
+            target.setEXTRAState (++i, Globals::pWindowWidth, Globals::pEXTRATree);
+
+        host.join();
+        EXPECT_NE (target.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree).toString(), "InvalidTree");
+    }
+}
