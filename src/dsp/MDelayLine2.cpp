@@ -1,6 +1,7 @@
 #include "dsp/MDelayLine2.h"
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec)
 {
