@@ -1,5 +1,6 @@
 #include "dsp/MBallisticsFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -121,6 +122,34 @@ SampleType MBallisticsFilter<SampleType>::processSample (int channel, SampleType
 }
 
 template <typename SampleType>
+bool MBallisticsFilter<SampleType>::analyseCrest (double x) noexcept
+{
+    if (! std::isfinite (x))
+        return false;
+
+    const auto square = x * x;
+
+    // After silence both envelopes restart from the first sound, so its crest
+    // factor starts at 1 instead of growing from an empty window.
+    if (meanSquare <= silentPower)
+        peakEnvelope = meanSquare = square;
+
+    peakEnvelope = std::max (alpha * peakEnvelope + oneMinusAlpha * square, square);
+    meanSquare = alpha * meanSquare + oneMinusAlpha * square;
+
+    if (meanSquare <= silentPower)
+    {
+        crestSquared = 0.0;
+        return false;
+    }
+
+    crestSquared = peakEnvelope / meanSquare;
+
+    // Only samples that carry sound set the times: silence keeps the previous ones.
+    return square > silentPower;
+}
+
+template <typename SampleType>
 void MBallisticsFilter<SampleType>::processCrestFactor (const SampleType* keySamples, int numSamples) noexcept
 {
     const auto attackIsAutomatic = autoAttack.load();
@@ -134,45 +163,21 @@ void MBallisticsFilter<SampleType>::processCrestFactor (const SampleType* keySam
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = (double) keySamples[i];
-
-        if (! std::isfinite (x))
+        if (! analyseCrest ((double) keySamples[i]))
             continue;
 
-        const auto square = x * x;
-
-        // After silence both envelopes restart from the first sound, so its
-        // crest factor starts at 1 instead of the window's full length.
-        if (meanSquare <= silentPower)
-            peakEnvelope = meanSquare = square;
-
-        peakEnvelope = std::max (alpha * peakEnvelope + oneMinusAlpha * square, square);
-        meanSquare = alpha * meanSquare + oneMinusAlpha * square;
-
-        if (meanSquare <= silentPower)
-        {
-            crestSquared = 0.0;
-            continue;
-        }
-
-        crestSquared = peakEnvelope / meanSquare;
-
-        // Only samples that carry sound set the times: silence keeps the previous ones.
-        if (square <= silentPower)
-            continue;
-
-        blockAttack = 2.0 * maxAttack / crestSquared;
-        blockRelease = 2.0 * maxRelease / crestSquared - blockAttack;
-        attackSum += blockAttack;
-        releaseSum += blockRelease;
+        const auto attack = 2.0 * maxAttack / crestSquared;
+        attackSum += attack;
+        releaseSum += 2.0 * maxRelease / crestSquared - attack;
         ++analysedSamples;
     }
 
     if (analysedSamples == 0)
         return;
 
-    averageAttack = attackSum / analysedSamples;
-    averageRelease = releaseSum / analysedSamples;
+    // The block's mean times in seconds, scaled into the detector's times in ms.
+    const auto averageAttack = attackSum / analysedSamples;
+    const auto averageRelease = releaseSum / analysedSamples;
 
     if (attackIsAutomatic)
         setAttackTime ((double) autoAttackFactor.load() * (averageAttack * 1000.0) * 2.0);

@@ -78,18 +78,14 @@ public:
 private:
     double coefficientFor (double timeMs) const noexcept;
     void updateTimeConstantScale() noexcept;
+    bool analyseCrest (double keySample) noexcept;
 
     std::atomic<bool> autoAttack { false }, autoRelease { false };
-
-    // The last block's automatic times (s), from the last analysed sample and
-    // as means over the block.
-    double blockAttack = 0.0, blockRelease = 0.14;
-    double averageAttack = 0.0, averageRelease = 0.14;
 
     // Crest-factor analysis of the squared key over a 0.2 s window.
     double peakEnvelope = 0.0, meanSquare = 0.0;
     double alpha = 0.0, oneMinusAlpha = 1.0;
-    double maxAttack = 0.08, maxRelease = 1.0;
+    static constexpr double maxAttack = 0.08, maxRelease = 1.0; // seconds
     double crestSquared = 0.0;
 
     std::atomic<float> autoAttackFactor { 0.9f }, autoReleaseFactor { 0.9f };

@@ -71,6 +71,12 @@ void MCompressor<SampleType>::setRandomRelease (bool shouldVary) noexcept { shar
 template <typename SampleType>
 void MCompressor<SampleType>::beginBlock() noexcept
 {
+    takeSettings();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::takeSettings() noexcept
+{
     const auto version = shared.version.load (std::memory_order_acquire);
 
     if (version != takenVersion)
@@ -114,7 +120,7 @@ template <typename SampleType>
 SampleType MCompressor<SampleType>::processSampleWithSideChain (int channel, SampleType sideChain,
                                                                 SampleType input, int& rangeActive) noexcept
 {
-    beginBlock();
+    takeSettings();
     rangeActive = 0;
 
     if (! juce::isPositiveAndBelow (channel, detector.getNumChannels()))

@@ -78,7 +78,7 @@ public:
     float getGainFactor() const noexcept { return gainFactor; }
 
     /** The static curve: the gain for a steady envelope level, without the random
-        variation. Reads the settings the audio thread last took. */
+        variation, with the settings last taken. Audio thread, or while not processing. */
     float getStaticGain (double envelope, int& rangeActive) const noexcept;
 
 private:
@@ -103,6 +103,7 @@ private:
     };
 
     void publish() noexcept;
+    void takeSettings() noexcept;
     void loadSettings() noexcept;
     void updateParameters() noexcept;
 

@@ -346,6 +346,23 @@ TEST (SatDCBlocker, ConstantInputDecaysAtThePoleRate)
 }
 
 //==============================================================================
+namespace
+{
+    // Runs a stereo sine block through `process` and checks that it was only scaled by `gain`.
+    template <typename Process>
+    void expectOnlyScaled (Process&& process, double rate, double gain, double tolerance)
+    {
+        juce::AudioBuffer<double> buffer (2, 512);
+        SignalTestUtils::fillSine (buffer, 300.0, rate, 0.7);
+        const juce::AudioBuffer<double> original (buffer);
+        process (buffer);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_NEAR (buffer.getSample (ch, i), gain * original.getSample (ch, i), tolerance) << ch << ", " << i;
+    }
+}
+
 TEST (SatSoul, PreparesItsStagesWithItsOwnCornerAndTrimsTheOutput)
 {
     stk::Stk rateHolder;
@@ -361,14 +378,7 @@ TEST (SatSoul, PreparesItsStagesWithItsOwnCornerAndTrimsTheOutput)
     EXPECT_EQ (corner.get(), 20.0f);
 
     // With no volume set both stages pass, leaving the -0.1 dB trim.
-    juce::AudioBuffer<double> buffer (2, 256);
-    SignalTestUtils::fillSine (buffer, 500.0, 44100.0, 0.8);
-    juce::AudioBuffer<double> original (buffer);
-    soul.process (buffer);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 256; ++i)
-            ASSERT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i) * SignalTestUtils::fromDb (-0.1), 1.0e-8);
+    expectOnlyScaled ([&] (auto& buffer) { soul.process (buffer); }, 44100.0, SignalTestUtils::fromDb (-0.1), 1.0e-8);
 }
 
 TEST (SatSoul, RunsTheSecondStageBeforeTheFirst)
@@ -399,14 +409,7 @@ TEST (SatO2, AddsTheDifferenceOfItsTwoChainsTimesTheOutputGain)
         o2.getStage (stage).setVolume (stage < 2 ? 0.3f : 0.05f);
 
     o2.setOutputGain (0.9f);
-    juce::AudioBuffer<double> buffer (2, 512);
-    SignalTestUtils::fillSine (buffer, 300.0, 48000.0, 0.7);
-    juce::AudioBuffer<double> original (buffer);
-    o2.process (buffer);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), (double) 0.9f * original.getSample (ch, i));
+    expectOnlyScaled ([&] (auto& buffer) { o2.process (buffer); }, 48000.0, (double) 0.9f, 0.0);
 
     // A hotter clip stage in the second chain: (a - b) is the extra clipping.
     O2 hot (nullptr, nullptr);
