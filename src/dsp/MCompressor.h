@@ -29,7 +29,7 @@ public:
 
     MCompressor();
 
-    /** Prepares the detector for the spec, takes every value set so far and clears the state. */
+    /** Prepares the detector for the rate and channels, takes every value set so far and clears the state. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the envelopes, the crest analysis and the level-direction memory. */
