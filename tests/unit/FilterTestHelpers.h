@@ -110,6 +110,14 @@ inline double analogBellMagnitude (double w, double G, double w0, double dw)
     return std::sqrt ((X * X + G * G * B2 * w * w) / (X * X + B2 * w * w));
 }
 
+// Response of a normalised section {b0, b1, b2, a1, a2} at `frequency`.
+inline Complex sectionResponse (const std::array<double, 5>& c, double frequency, double sampleRate)
+{
+    const auto z1 = std::polar (1.0, -2.0 * pi * frequency / sampleRate);
+    const auto z2 = z1 * z1;
+    return (c[0] + c[1] * z1 + c[2] * z2) / (1.0 + c[3] * z1 + c[4] * z2);
+}
+
 // True when both poles of 1 + a1 z^-1 + a2 z^-2 lie strictly inside the unit circle.
 inline bool polesInside (double a1, double a2)
 {
