@@ -40,6 +40,13 @@ namespace Globals
     extern const juce::Array<float> LPFResPointsArray;
     extern const juce::Array<juce::String> LPFDisplayFreqPointsArray;
 
+    // What a level meter measures.
+    enum LevelType
+    {
+        peak = 0,
+        rms = 1
+    };
+
     // The theme the open editors draw: one flag for the whole process, written
     // and read on the message thread only.
     extern bool pluginTheme;

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "dsp/MDelayLine2.h"
+#include "dsp/MasterGain.h"
+#include "processor/Globals.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -75,6 +81,33 @@ public:
                     float start, float end, float interval, float skew, bool symmetricSkew,
                     ValueToText valueToText = {}, TextToValue textToValue = {});
 
+    //==========================================================================
+    // Block frame
+    void processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+    void processWet (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+
+    // Latency of the equaliser's oversampling when it runs, else 0; the dry,
+    // punch and side-chain copies are delayed by the same amount.
+    void updateOS();
+
+    //==========================================================================
+    // Meters
+    void calculateLevel (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block,
+                         int channel, Globals::LevelType kind);
+    void processLevelValue (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block, int channel);
+    void vuMeterInRMeasurements (juce::AudioBuffer<double>& block);
+
+    enum class Meter { rmsInL, rmsInR, rmsOutL, rmsOutR, peakInL, peakInR, peakOutL, peakOutR,
+                       vuInL, vuInR, vuOutL, vuOutR };
+
+    // What the editor shows: the last published value of a meter in dB, safe
+    // to read on any thread.
+    double getMeterLevel (Meter meter) const noexcept;
+    float getGainReduction() const noexcept { return grMeterValue.load(); }
+
+    // The millisecond clock the peak hold is timed by; tests drive it.
+    void setMeterClock (juce::uint32 (*clock)()) noexcept { meterClock = clock; }
+
     // The red-dot watcher: while it runs, parameter changes mark the preset
     // as modified and each tick turns the mark into the settings tree.
     void startRedDotWatcher();
@@ -126,10 +159,56 @@ public:
     std::atomic<bool> nonParamStateChanged { false };
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
 
+    //==========================================================================
+    // Signal chain
+    std::atomic<bool> editorActive { false };
+    std::atomic<float> grMeterValue { 0.0f };
+    juce::AudioBuffer<double> sideChainBuffer;
+    float fadeFloorDb = -6.0f;
+    std::atomic<float> fadeGain { 1.0f };
+
+    std::unique_ptr<MDelayLine2> sideChainDelay, dryDelay, punchDelay;
+
+    std::atomic<int> peakReleaseL { 0 }, peakReleaseR { 0 };
+    float meterFloorDb = -60.0f;
+    juce::SmoothedValue<double> rmsInL, rmsInR, rmsOutL, rmsOutR, peakInL, peakInR, peakOutL, peakOutR,
+        vuInL, vuInR, vuOutL, vuOutR;
+
     // The equaliser multiplier of the last band update; the gain texts read it.
     std::atomic<float> eqGainMultiplier { 1.0f };
 
+    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 2> eqOversamplers;
+    int eqOversamplerIndex = 1;
+
+    std::unique_ptr<MasterGain> inputGain, biasPreGain, biasPostGain, compOutGain, eqOutGain,
+        mainOutLGain, mainOutRGain;
+    juce::SmoothedValue<double> biasSmoother;
+
 private:
+    static constexpr int redDotTimer = 0, meterFallTimer = 7, holdTimerL = 8, holdTimerR = 9;
+    static constexpr juce::uint32 peakHoldMs = 1000;
+    static constexpr int biasSamplesPerStep = 500;
+
+    std::array<juce::SmoothedValue<double>*, 12> allMeters() noexcept;
+    void resetMeters();
+    void setMeterRampLengths (double sampleRate);
+    void handleHoldTimer (int timerID);
+    void publishMeters() noexcept;
+    void stepBiasSmoother (int numSamples) noexcept;
+    void setBiasGains (double driveDb) noexcept;
+    void applyPendingLatency() noexcept;
+    bool isEqOversampled() const noexcept;
+    int mainInputChannels() const noexcept;
+    void setGainTarget (MasterGain& gain, float db) noexcept;
+    static void setGainImmediately (MasterGain& gain, float db) noexcept;
+    static double decibelsToGain (float db) noexcept;
+    void prepareFrame (const juce::dsp::ProcessSpec& spec);
+    static void replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept;
+    template <typename Sample>
+    void processInSlices (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+    void processSlice (juce::AudioBuffer<float>& slice, juce::MidiBuffer& midi);
+    void processSlice (juce::AudioBuffer<double>& slice, juce::MidiBuffer& midi);
+
     juce::Atomic<float>* findMirror (const juce::String& id);
     void sanitiseParameterValues (juce::ValueTree& tree) const;
 
@@ -139,6 +218,24 @@ private:
     // may run on different threads. The parameter state's own lock still
     // guards its parameter values.
     juce::CriticalSection stateLock;
+
+    // Buffers of the block frame, sized at preparation.
+    juce::AudioBuffer<double> doubleBuffer, dryBuffer, punchBuffer;
+    int preparedBlockSize = 0;
+    int biasSampleCount = 0;
+
+    // The latency the audio thread applies to its delay lines at its next block.
+    std::atomic<int> pendingLatency { 0 };
+    int appliedLatency = 0;
+
+    // The meter smoothers are touched by the audio thread and the meter timer:
+    // the timer waits for this lock, the audio thread only tries it and skips
+    // its measurements for a block when it cannot have it.
+    juce::SpinLock meterLock;
+    bool metersAvailable = false;
+    std::array<std::atomic<double>, 12> publishedMeters;
+    std::atomic<juce::uint32> lastMaximumMs[2] { { 0 }, { 0 } };
+    juce::uint32 (*meterClock)() = juce::Time::getMillisecondCounter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
