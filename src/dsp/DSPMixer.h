@@ -11,7 +11,7 @@ class DSPMixer
 public:
     DSPMixer();
 
-    /** Sizes the dry buffer and the mixer for the spec; any ramp in progress ends. */
+    /** Sizes the dry buffer and the mixer for the ProcessSpec; any ramp in progress ends. */
     void prepareToPlay (const juce::dsp::ProcessSpec& spec);
 
     /** Drops the stored dry samples and ends any ramp of the mix gains. */

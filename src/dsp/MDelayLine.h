@@ -11,7 +11,7 @@
 class MDelayLine
 {
 public:
-    /** Sizes the ring for the spec and restarts the current delay with silence. */
+    /** Sizes the ring for the ProcessSpec and restarts the current delay with silence. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the history; the delay stays. */

@@ -12,7 +12,7 @@
 class MDelayLine2
 {
 public:
-    /** One second of storage per channel at the spec's rate; clears the history.
+    /** One second of storage per channel at the prepared rate; clears the history.
         The delay is kept, limited to what the new storage holds. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
