@@ -35,14 +35,30 @@ struct FilterRig
     juce::AudioBuffer<double> work { filterChannels, filterBlockSize };
 };
 
-void reportFilterRealTime (benchmark::State& state)
+// Times `process` on a fresh copy of the source block per iteration.
+template <typename Process>
+void timeBlocks (benchmark::State& state, FilterRig& rig, Process&& process)
 {
+    for (auto _ : state)
+    {
+        rig.refill();
+        process();
+        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
     state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations() * filterBlockSize / filterSampleRate,
                                                        benchmark::Counter::kIsRate);
 }
 
-void settle (MSIIR& filter, FilterRig& rig)
+// A biquad prepared for the rig and settled on its settings.
+void prepareSettled (MSIIR& filter, FilterRig& rig, float frequency, float Q, float gain)
 {
+    filter.prepare (rig.spec, 0);
+    filter.setFilterFreq (frequency, -1.0f);
+    filter.setQValue (Q, -1.0f);
+    filter.setQGain (gain, -1.0f);
+
     for (int i = 0; i < 3000; ++i)
     {
         rig.refill();
@@ -56,46 +72,25 @@ static void BM_MSIIRPeakStereoBlock (benchmark::State& state)
 {
     FilterRig rig;
     MSIIR filter (MSIIR::peak);
-    filter.prepare (rig.spec, 0);
-    filter.setFilterFreq (1000.0f, -1.0f);
-    filter.setQValue (1.0f, -1.0f);
-    filter.setQGain (2.0f, -1.0f);
-    settle (filter, rig);
-
-    for (auto _ : state)
-    {
-        rig.refill();
-        filter.process (rig.work);
-        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    reportFilterRealTime (state);
+    prepareSettled (filter, rig, 1000.0f, 1.0f, 2.0f);
+    timeBlocks (state, rig, [&] { filter.process (rig.work); });
 }
 BENCHMARK (BM_MSIIRPeakStereoBlock)->Unit (benchmark::kMicrosecond);
 
-// The same biquad while a drift glides: coefficients are recomputed every block.
+// The same biquad while a drift moves: coefficients are recomputed every block.
 static void BM_MSIIRPeakDriftingStereoBlock (benchmark::State& state)
 {
     FilterRig rig;
     MSIIR filter (MSIIR::peak);
-    filter.prepare (rig.spec, 0);
-    filter.setFilterFreq (1000.0f, -1.0f);
-    filter.setQGain (2.0f, -1.0f);
-    settle (filter, rig);
+    prepareSettled (filter, rig, 1000.0f, 1.0f, 2.0f);
     auto drift = 0.01f;
 
-    for (auto _ : state)
+    timeBlocks (state, rig, [&]
     {
         drift = -drift;
         filter.setFilterFreqRand (drift, -1.0f);
-        rig.refill();
         filter.process (rig.work);
-        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    reportFilterRealTime (state);
+    });
 }
 BENCHMARK (BM_MSIIRPeakDriftingStereoBlock)->Unit (benchmark::kMicrosecond);
 
@@ -104,21 +99,8 @@ static void BM_MSIIRMatchedZStereoBlock (benchmark::State& state)
 {
     FilterRig rig;
     MSIIR filter (MSIIR::matchedZBell);
-    filter.prepare (rig.spec, 0);
-    filter.setFilterFreq (2169.5f, -1.0f);
-    filter.setQValue (1.0f, -1.0f);
-    filter.setQGain (1.5f, -1.0f);
-    settle (filter, rig);
-
-    for (auto _ : state)
-    {
-        rig.refill();
-        filter.process (rig.work);
-        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    reportFilterRealTime (state);
+    prepareSettled (filter, rig, 2169.5f, 1.0f, 1.5f);
+    timeBlocks (state, rig, [&] { filter.process (rig.work); });
 }
 BENCHMARK (BM_MSIIRMatchedZStereoBlock)->Unit (benchmark::kMicrosecond);
 
@@ -130,16 +112,11 @@ static void BM_FrameworkIIRPeakStereoBlock (benchmark::State& state)
     Duplicator filter (juce::dsp::IIR::Coefficients<double>::makePeakFilter (filterSampleRate, 1000.0, 1.0, 2.0));
     filter.prepare (rig.spec);
 
-    for (auto _ : state)
+    timeBlocks (state, rig, [&]
     {
-        rig.refill();
         juce::dsp::AudioBlock<double> block (rig.work);
         filter.process (juce::dsp::ProcessContextReplacing<double> (block));
-        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    reportFilterRealTime (state);
+    });
 }
 BENCHMARK (BM_FrameworkIIRPeakStereoBlock)->Unit (benchmark::kMicrosecond);
 
@@ -158,17 +135,12 @@ static void BM_API5500BellStereoBlock (benchmark::State& state)
     band.setSmoothRandom (true);
     band.setRandomSeed (1);
 
-    for (auto _ : state)
+    timeBlocks (state, rig, [&]
     {
         band.timerCallback (API5500<double>::timerId);
-        rig.refill();
         band.processChannelByChannel (juce::dsp::AudioBlock<double> (rig.work));
         band.snapToZero();
-        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    reportFilterRealTime (state);
+    });
 }
 BENCHMARK (BM_API5500BellStereoBlock)->Unit (benchmark::kMicrosecond);
 
@@ -182,15 +154,10 @@ static void BM_FrameworkStateVariableStereoBlock (benchmark::State& state)
     filter.setResonance (0.71);
     filter.prepare (rig.spec);
 
-    for (auto _ : state)
+    timeBlocks (state, rig, [&]
     {
-        rig.refill();
         juce::dsp::AudioBlock<double> block (rig.work);
         filter.process (juce::dsp::ProcessContextReplacing<double> (block));
-        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    reportFilterRealTime (state);
+    });
 }
 BENCHMARK (BM_FrameworkStateVariableStereoBlock)->Unit (benchmark::kMicrosecond);

@@ -66,36 +66,34 @@ void API5500<SampleType>::reset() noexcept
 }
 
 template <typename SampleType>
+bool API5500<SampleType>::storeIfFinite (std::atomic<double>& setting, double value) noexcept
+{
+    if (! std::isfinite (value))
+        return false;
+
+    setting.store (value);
+    return true;
+}
+
+template <typename SampleType>
 void API5500<SampleType>::setFreq (double hz)
 {
-    if (! std::isfinite (hz))
-        return;
-
-    frequency.store (hz);
-    requestSettingsUpdate();
-    jitterRequested.store (true);
+    if (storeIfFinite (frequency, hz))
+        requestRecomputeAndJitter();
 }
 
 template <typename SampleType>
 void API5500<SampleType>::setQ (double q)
 {
-    if (! std::isfinite (q))
-        return;
-
-    Q.store (q);
-    requestSettingsUpdate();
-    jitterRequested.store (true);
+    if (storeIfFinite (Q, q))
+        requestRecomputeAndJitter();
 }
 
 template <typename SampleType>
 void API5500<SampleType>::setGain (double linearGain)
 {
-    if (! std::isfinite (linearGain))
-        return;
-
-    gain.store (linearGain);
-    jitterRequested.store (true);
-    requestSettingsUpdate();
+    if (storeIfFinite (gain, linearGain))
+        requestRecomputeAndJitter();
 }
 
 template <typename SampleType>
@@ -134,8 +132,7 @@ void API5500<SampleType>::setType (int newType)
 template <typename SampleType>
 void API5500<SampleType>::setRandDepth (double percent)
 {
-    if (std::isfinite (percent))
-        randDepth.store (percent);
+    storeIfFinite (randDepth, percent);
 }
 
 template <typename SampleType>

@@ -101,6 +101,12 @@ private:
     void drawJitter() noexcept;
     double drawFactor() noexcept;
     void requestSettingsUpdate() noexcept { settingsChanged.store (true); }
+    void requestRecomputeAndJitter() noexcept
+    {
+        settingsChanged.store (true);
+        jitterRequested.store (true);
+    }
+    static bool storeIfFinite (std::atomic<double>& setting, double value) noexcept;
     void resetIfNotFinite() noexcept;
     void syncTimerPeriod();
 

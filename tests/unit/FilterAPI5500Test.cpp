@@ -110,6 +110,18 @@ INSTANTIATE_TEST_SUITE_P (
                        BandCase { Band::bellMode, 96000.0, 5000.0, 0.55, -0.9, 0.0 },
                        BandCase { Band::bellMode, 192000.0, 12500.0, 1.24, 2.5, 0.0 }));
 
+TEST (FilterAPI5500, GivesTheSameOutputForAnySlicing)
+{
+    const BandCase c { Band::bellMode, 44100.0, 700.0, 0.8, 1.4, 0.0 };
+    auto whole = makeBand (c);
+    auto sliced = makeBand (c);
+
+    EXPECT_TRUE (sameOutputForAnySlicing (
+        [&] (juce::AudioBuffer<double>& b) { whole->processChannelByChannel (juce::dsp::AudioBlock<double> (b)); },
+        [&] (juce::AudioBuffer<double>& b) { sliced->processChannelByChannel (juce::dsp::AudioBlock<double> (b)); },
+        2));
+}
+
 TEST (FilterAPI5500, CutDividesByThreeQ)
 {
     // Bell with gain -1, dry term 1 and Q 1: 1 - 1/3 at the centre, not 0.
@@ -187,14 +199,9 @@ TEST (FilterAPI5500, SmoothedBandStartsSilentUntilItsFirstTarget)
     band.prepare ({ 48000.0, 512, 2 });
     band.setSmoothRandom (true);
 
-    juce::AudioBuffer<double> buffer (2, 256), input;
-    fillNoise (buffer, 8);
-    input.makeCopyOf (buffer);
-    band.processChannelByChannel (juce::dsp::AudioBlock<double> (buffer));
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 256; ++i)
-            ASSERT_DOUBLE_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+    EXPECT_TRUE (leavesNoiseUntouched ([&] (juce::AudioBuffer<double>& b)
+                                       { band.processChannelByChannel (juce::dsp::AudioBlock<double> (b)); },
+                                       2, 256));
 }
 
 TEST (FilterAPI5500, JitterRaisesTheGainByUpToItsDepth)

@@ -176,15 +176,7 @@ TEST (FilterMSIIR, MatchedZTypeLimitsQualityAndGain)
 TEST (FilterMSIIR, MatchedZTypeWithUnityGainIsTheIdentity)
 {
     auto filterHolder = makeSettled ({ MSIIR::matchedZBell, 44100.0, 2000.0, 2.0, 1.0 });
-    auto& filter = *filterHolder;
-    juce::AudioBuffer<double> buffer (2, 300), input;
-    fillNoise (buffer, 21);
-    input.makeCopyOf (buffer);
-    filter.process (buffer);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 300; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+    EXPECT_TRUE (leavesNoiseUntouched ([&] (juce::AudioBuffer<double>& b) { filterHolder->process (b); }, 2, 300));
 }
 
 TEST (FilterMSIIR, FrequencyAtOrAboveTheLimitIsComputedAtTheLimit)
@@ -306,51 +298,44 @@ INSTANTIATE_TEST_SUITE_P (FilterRates, FilterMSIIRRamps,
                                              RampCase { 192000.0, 0 }, RampCase { 44100.0, 1 },
                                              RampCase { 48000.0, 2 }));
 
-TEST (FilterMSIIR, FrequencyRampAt44100TakesElevenCalls)
+namespace
 {
-    MSIIR filter (MSIIR::lowPass);
-    filter.prepare (stereoSpec (44100.0), 0);
-    filter.setFilterFreq (3000.0f, -1.0f);
-    runCalls (filter, 10);
-    EXPECT_NE (filter.getFilterFreq (0), 3000.0f);
-    runCalls (filter, 1);
-    EXPECT_EQ (filter.getFilterFreq (0), 3000.0f);
-}
-
-TEST (FilterMSIIR, DeviationJumpsWhenNotSmoothed)
+// A peak at 100 Hz with a gain of 2, settled, deviations not smoothed.
+class FilterMSIIRDrift : public ::testing::Test
 {
-    MSIIR filter (MSIIR::peak);
-    filter.prepare (stereoSpec (44100.0), 0);
-    filter.setQGain (2.0f, -1.0f);
-    settle (filter);
+protected:
+    void SetUp() override
+    {
+        filter.prepare (stereoSpec (44100.0), 0);
+        filter.setQGain (2.0f, -1.0f);
+        settle (filter);
+        filter.smoothRandom = false;
+    }
 
-    filter.smoothRandom = false;
+    MSIIR filter { MSIIR::peak };
+};
+} // namespace
+
+TEST_F (FilterMSIIRDrift, DeviationJumpsWhenNotSmoothed)
+{
     filter.setFilterQGainRand (0.1f, 0.1f);
     runCalls (filter, 1);
     EXPECT_EQ (filter.getQGain (0), (float) (1.1 * 2.0));
     EXPECT_EQ (filter.getQGain (1), (float) (1.1 * 2.0));
 }
 
-TEST (FilterMSIIR, NegativeRightDeviationTakesTheLeftOne)
+TEST_F (FilterMSIIRDrift, NegativeRightDeviationTakesTheLeftOne)
 {
-    MSIIR filter (MSIIR::peak);
-    filter.prepare (stereoSpec (44100.0), 0);
-    filter.smoothRandom = false;
     filter.setFilterFreqRand (0.05f, -0.05f);
-    runCalls (filter, 20);
-
+    runCalls (filter, 1);
     EXPECT_EQ (filter.getFilterFreq (0), (float) (1.05 * 100.0));
     EXPECT_EQ (filter.getFilterFreq (1), (float) (1.05 * 100.0));
 }
 
-TEST (FilterMSIIR, PreparationMakesTheEffectiveValuesTheBase)
+TEST_F (FilterMSIIRDrift, PreparationMakesTheEffectiveValuesTheBase)
 {
-    MSIIR filter (MSIIR::peak);
-    filter.prepare (stereoSpec (44100.0), 0);
-    filter.smoothRandom = false;
-    filter.setQGain (2.0f, -1.0f);
     filter.setFilterQGainRand (0.5f, -1.0f);
-    settle (filter);
+    runCalls (filter, 1);
     ASSERT_EQ (filter.getQGain (0), 3.0f);
 
     filter.prepare (stereoSpec (48000.0), 0);
@@ -368,17 +353,8 @@ TEST (FilterMSIIR, BypassLeavesTheBufferUntouchedWhileRampsAdvance)
     filter.bypass = true;
     filter.setFilterFreq (4000.0f, -1.0f);
 
-    juce::AudioBuffer<double> buffer (2, 512), input;
     for (int call = 0; call < 11; ++call)
-    {
-        fillNoise (buffer, call);
-        input.makeCopyOf (buffer);
-        filter.process (buffer);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
-    }
+        ASSERT_TRUE (leavesNoiseUntouched ([&] (juce::AudioBuffer<double>& b) { filter.process (b); }, 2, 512, call));
 
     EXPECT_EQ (filter.getFilterFreq (0), 4000.0f);
 
@@ -417,43 +393,21 @@ TEST (FilterMSIIR, FiltersOnlyTheFirstTwoChannels)
 
 TEST (FilterMSIIR, SettledFilterGivesTheSameOutputForAnySlicing)
 {
-    auto wholeHolder = makeSettled ({ MSIIR::peak, 48000.0, 900.0, 2.0, 3.0 });
-    auto& whole = *wholeHolder;
-    auto slicedHolder = makeSettled ({ MSIIR::peak, 48000.0, 900.0, 2.0, 3.0 });
-    auto& sliced = *slicedHolder;
-
-
-    juce::AudioBuffer<double> input (2, 1000), a, b;
-    fillNoise (input, 9);
-    a.makeCopyOf (input);
-    b.makeCopyOf (input);
-    whole.process (a);
-
-    int start = 0;
-    for (int length : { 1, 0, 7, 256, 300, 436 })
+    for (auto type : { MSIIR::peak, MSIIR::firstOrderLowPass, MSIIR::matchedZBell })
     {
-        double* channels[] = { b.getWritePointer (0, start), b.getWritePointer (1, start) };
-        juce::AudioBuffer<double> slice (channels, 2, length);
-        sliced.process (slice);
-        start += length;
-    }
+        auto whole = makeSettled ({ type, 48000.0, 900.0, 2.0, 3.0 });
+        auto sliced = makeSettled ({ type, 48000.0, 900.0, 2.0, 3.0 });
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 1000; ++i)
-            ASSERT_DOUBLE_EQ (a.getSample (ch, i), b.getSample (ch, i));
+        EXPECT_TRUE (sameOutputForAnySlicing ([&] (juce::AudioBuffer<double>& b) { whole->process (b); },
+                                              [&] (juce::AudioBuffer<double>& b) { sliced->process (b); }, 2))
+            << "type " << (int) type;
+    }
 }
 
 TEST (FilterMSIIR, PassesAudioUnchangedBeforeAnySetting)
 {
     MSIIR filter (MSIIR::lowPass);
-    juce::AudioBuffer<double> buffer (2, 128), input;
-    fillNoise (buffer, 4);
-    input.makeCopyOf (buffer);
-    filter.process (buffer);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 128; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+    EXPECT_TRUE (leavesNoiseUntouched ([&] (juce::AudioBuffer<double>& b) { filter.process (b); }, 2, 128));
 }
 
 TEST (FilterMSIIR, NonFiniteInputDoesNotPoisonLaterBlocks)

@@ -101,15 +101,12 @@ TEST (FilterMatchedZDesign, NyquistGainsOfTheReferenceBells)
 TEST (FilterMatchedZDesign, GainOfOneIsExactlyTheIdentity)
 {
     auto bell = makeBell ({ 1.0, 1000.0, 2.0, 44100.0 });
-    juce::AudioBuffer<double> buffer (1, 256), input (1, 256);
-    fillNoise (input, 7);
-    buffer.makeCopyOf (input);
-
-    juce::dsp::AudioBlock<double> block (buffer);
-    bell.process (juce::dsp::ProcessContextReplacing<double> (block));
-
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+    EXPECT_TRUE (leavesNoiseUntouched ([&] (juce::AudioBuffer<double>& b)
+                                       {
+                                           juce::dsp::AudioBlock<double> block (b);
+                                           bell.process (juce::dsp::ProcessContextReplacing<double> (block));
+                                       },
+                                       1, 256));
 }
 
 TEST (FilterMatchedZDesign, AllStructuresGiveTheSameOutput)

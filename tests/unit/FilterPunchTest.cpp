@@ -36,6 +36,21 @@ void settle (MSFilter& filter, ManualClock& clock)
     filter.reset();
 }
 
+// A bell on a hand-moved clock, prepared at `rate` and settled on its settings.
+std::unique_ptr<MSFilter> makeSettledBell (ManualClock& clock, MSIIR::FilterType type, float frequency,
+                                          float gainDb, bool golden)
+{
+    auto filter = std::make_unique<MSFilter> (type);
+    filter->setClock (clock.source());
+    filter->prepare ({ rate, 512, 2 });
+    filter->setUseGoldenBand (golden);
+    filter->setFrequency (frequency);
+    filter->setGainDb (gainDb);
+    filter->updateAE();
+    settle (*filter, clock);
+    return filter;
+}
+
 std::vector<double> impulseResponseOf (MSFilter& filter)
 {
     return impulseResponse ([&] (juce::AudioBuffer<double>& b) { filter.process (b); }, 1 << 17);
@@ -199,18 +214,11 @@ TEST_P (FilterMSFilterBell, CutsAddTheCompanionAtTwiceTheQuality)
     const auto [g, golden] = GetParam();
     const auto F = 1000.0;
     ManualClock clock;
-    MSFilter filter (MSIIR::peak);
-    filter.setClock (clock.source());
-    filter.prepare ({ rate, 512, 2 });
-    filter.setUseGoldenBand (golden);
-    filter.setFrequency ((float) F);
-    filter.setGainDb ((float) g);
-    filter.updateAE();
-    settle (filter, clock);
+    auto filter = makeSettledBell (clock, MSIIR::peak, (float) F, (float) g, golden);
 
     const auto c = peakQuality (g);
     const auto companionGain = g >= 0.0 ? 1.0 : 2.2 - ((g + 12.0) * 0.20000005 / 12.0 + 1.0);
-    const auto h = impulseResponseOf (filter);
+    const auto h = impulseResponseOf (*filter);
 
     for (auto f : { 200.0, F / phi, F, 2500.0 })
     {
@@ -233,14 +241,8 @@ INSTANTIATE_TEST_SUITE_P (FilterGains, FilterMSFilterBell,
 TEST (FilterMSFilter, SectionsFollowTheMainBellAtTheNextRefresh)
 {
     ManualClock clock;
-    MSFilter filter (MSIIR::peak);
-    filter.setClock (clock.source());
-    filter.prepare ({ rate, 512, 2 });
-    filter.setUseGoldenBand (true);
-    filter.setFrequency (1000.0f);
-    filter.setGainDb (-3.0f);
-    filter.updateAE();
-    settle (filter, clock);
+    auto holder = makeSettledBell (clock, MSIIR::peak, 1000.0f, -3.0f, true);
+    auto& filter = *holder;
     ASSERT_EQ (filter.getCompanionBell().getFilterFreq (0), 1000.0f);
 
     const auto process = [&] (juce::AudioBuffer<double>& b) { filter.process (b); };
@@ -267,37 +269,20 @@ TEST (FilterMSFilter, SectionsFollowTheMainBellAtTheNextRefresh)
 TEST (FilterMSFilter, FlatLeavesTheAudioUntouched)
 {
     ManualClock clock;
-    MSFilter filter (MSIIR::matchedZBell);
-    filter.setClock (clock.source());
-    filter.prepare ({ rate, 512, 2 });
-    filter.setGainDb (6.0f);
-    filter.setFrequency (3000.0f);
-    filter.setFlat (true);
+    auto filter = makeSettledBell (clock, MSIIR::matchedZBell, 3000.0f, 6.0f, true);
+    filter->setFlat (true);
 
-    juce::AudioBuffer<double> buffer (2, 256), input;
-    fillNoise (buffer, 6);
-    input.makeCopyOf (buffer);
-    filter.process (buffer);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+    EXPECT_TRUE (leavesNoiseUntouched ([&] (juce::AudioBuffer<double>& b) { filter->process (b); }, 2, 256));
 }
 
 TEST (FilterMSFilter, MainBellGainFloorsAtMinus100dB)
 {
     // 10^(0.05 g) for g > -100 dB, else 0: a bell of -100 dB stays finite and stable.
     ManualClock clock;
-    MSFilter filter (MSIIR::peak);
-    filter.setClock (clock.source());
-    filter.prepare ({ rate, 512, 2 });
-    filter.setFrequency (500.0f);
-    filter.setGainDb (-120.0f);
-    filter.updateAE();
-    settle (filter, clock);
+    auto filter = makeSettledBell (clock, MSIIR::peak, 500.0f, -120.0f, false);
 
-    EXPECT_EQ (filter.getMainBell().getQGain (0), 0.0f);
-    const auto h = impulseResponseOf (filter);
+    EXPECT_EQ (filter->getMainBell().getQGain (0), 0.0f);
+    const auto h = impulseResponseOf (*filter);
     EXPECT_TRUE (allFinite (h));
     EXPECT_LT (magnitudeAt (h, 500.0, rate), 1.0e-3);
 }

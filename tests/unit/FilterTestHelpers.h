@@ -147,4 +147,45 @@ inline void fillNoise (juce::AudioBuffer<double>& buffer, juce::int64 seed)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (ch, i, random.nextDouble() * 2.0 - 1.0);
 }
+// True when `process` hands a block of noise back bit for bit.
+inline bool leavesNoiseUntouched (const BlockProcessor& process, int numChannels, int numSamples, juce::int64 seed = 1)
+{
+    juce::AudioBuffer<double> buffer (numChannels, numSamples), input;
+    fillNoise (buffer, seed);
+    input.makeCopyOf (buffer);
+    process (buffer);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            if (buffer.getSample (ch, i) != input.getSample (ch, i))
+                return false;
+    return true;
+}
+// True when two identical processors give the same output for one block of
+// noise as a whole and cut into slices of 1, 0, 7, 256, 300 and 436 samples.
+inline bool sameOutputForAnySlicing (const BlockProcessor& whole, const BlockProcessor& sliced, int numChannels)
+{
+    juce::AudioBuffer<double> a (numChannels, 1000), b;
+    fillNoise (a, 9);
+    b.makeCopyOf (a);
+    whole (a);
+
+    int start = 0;
+    for (int length : { 1, 0, 7, 256, 300, 436 })
+    {
+        std::vector<double*> channels;
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels.push_back (b.getWritePointer (ch, start));
+
+        juce::AudioBuffer<double> slice (channels.data(), numChannels, length);
+        sliced (slice);
+        start += length;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < 1000; ++i)
+            if (std::abs (a.getSample (ch, i) - b.getSample (ch, i)) > 1.0e-15 * std::abs (a.getSample (ch, i)))
+                return false;
+    return true;
+}
 } // namespace FilterTestHelpers
