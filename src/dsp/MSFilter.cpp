@@ -4,9 +4,11 @@
 
 namespace
 {
-float decibelsToGainFloored (double db) noexcept
+// 10^(0.05 dB), exactly 0 at or below -100 dB.
+template <typename T>
+float decibelsToGainFloored (T db) noexcept
 {
-    return db > -100.0 ? (float) std::pow (10.0, 0.05 * db) : 0.0f;
+    return db > T (-100) ? (float) std::pow (T (10), T (0.05) * db) : 0.0f;
 }
 } // namespace
 
@@ -71,7 +73,7 @@ void MSFilter::refreshSections() noexcept
 
     const auto c = baseQuality (filterType, F, g, spec.sampleRate);
 
-    mainBell->setQGain (decibelsToGainFloored ((double) g), -1.0f);
+    mainBell->setQGain (decibelsToGainFloored (g), -1.0f);
     goldenBand->setQGain (decibelsToGainFloored ((double) g / -goldenRatio), -1.0f);
     companionBell->setQGain (g >= 0.0f ? 1.0f : 2.2f - ((g + 12.0f) * 0.20000005f / 12.0f + 1.0f), -1.0f);
 

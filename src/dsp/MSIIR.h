@@ -74,7 +74,8 @@ public:
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;
 
     FilterType getFilterType() const noexcept { return filterType; }
-    /** The values the last coefficient update used (frequency in Hz, quality, linear gain). */
+    /** The values the last coefficient update used (frequency in Hz, quality,
+        linear gain). Read them on the processing thread. */
     float getFilterFreq (int channel) const noexcept { return filterFreq[index (channel)]; }
     float getQValue (int channel) const noexcept     { return qValue[index (channel)]; }
     float getQGain (int channel) const noexcept      { return qGain[index (channel)]; }

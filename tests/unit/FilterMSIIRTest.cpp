@@ -460,3 +460,39 @@ TEST (FilterMSIIR, SettersFromAnotherThreadArriveWhole)
     // Left and right were always written together.
     EXPECT_EQ (filter.getFilterFreq (1), filter.getFilterFreq (0) + 1000.0f);
 }
+
+TEST (FilterSmacore, ThirdOrderSectionEqualsItsFactorsInSeries)
+{
+    // (b0 + b1 z^-1) / (1 + a1 z^-1) times a biquad, multiplied out.
+    const std::array<double, 4> first { 0.3, 0.2, 1.0, -0.5 };
+    const std::array<double, 6> second { 0.5, -0.4, 0.1, 1.0, -0.9, 0.4 };
+    std::array<double, 8> third {};
+    for (size_t i = 0; i < 2; ++i)
+        for (size_t j = 0; j < 3; ++j)
+        {
+            third[i + j] += first[i] * second[j];
+            third[4 + i + j] += first[2 + i] * second[3 + j];
+        }
+
+    smacore::Filter a, b, combined;
+    a.coefficients.assign (first);
+    b.coefficients.assign (second);
+    combined.coefficients.assign (third);
+    ASSERT_EQ (combined.coefficients.getFilterOrder(), 3u);
+
+    juce::AudioBuffer<double> cascade (1, 2000), direct;
+    fillNoise (cascade, 12);
+    direct.makeCopyOf (cascade);
+
+    for (auto* f : { &a, &b })
+    {
+        juce::dsp::AudioBlock<double> block (cascade);
+        f->processInternal (juce::dsp::ProcessContextReplacing<double> (block));
+    }
+
+    juce::dsp::AudioBlock<double> block (direct);
+    combined.processInternal (juce::dsp::ProcessContextReplacing<double> (block));
+
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_NEAR (direct.getSample (0, i), cascade.getSample (0, i), 1.0e-12) << "sample " << i;
+}
