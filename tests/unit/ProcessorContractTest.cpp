@@ -10,10 +10,12 @@ namespace
 {
     using Set = juce::AudioChannelSet;
 
+    // Channel counts rather than channel sets, so that the table holds no
+    // framework objects beyond the framework's own lifetime.
     struct LayoutCase
     {
         const char* name;
-        Set input, output;
+        int inputs, outputs;
         bool accepted;
     };
 
@@ -23,8 +25,8 @@ namespace
     {
         PluginProcessor processor;
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (GetParam().input);
-        layout.outputBuses.add (GetParam().output);
+        layout.inputBuses.add (Set::canonicalChannelSet (GetParam().inputs));
+        layout.outputBuses.add (Set::canonicalChannelSet (GetParam().outputs));
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), GetParam().accepted);
     }
 
@@ -34,13 +36,13 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Processor, BusLayouts, ::testing::Values (
-        LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
-        LayoutCase { "MonoToMono", Set::mono(), Set::mono(), false },
-        LayoutCase { "MonoToStereo", Set::mono(), Set::stereo(), false },
-        LayoutCase { "StereoToMono", Set::stereo(), Set::mono(), false },
-        LayoutCase { "DisabledInput", Set::disabled(), Set::stereo(), false },
-        LayoutCase { "DisabledOutput", Set::stereo(), Set::disabled(), false },
-        LayoutCase { "QuadToQuad", Set::quadraphonic(), Set::quadraphonic(), false }), layoutName);
+        LayoutCase { "StereoToStereo", 2, 2, true },
+        LayoutCase { "MonoToMono", 1, 1, false },
+        LayoutCase { "MonoToStereo", 1, 2, false },
+        LayoutCase { "StereoToMono", 2, 1, false },
+        LayoutCase { "DisabledInput", 0, 2, false },
+        LayoutCase { "DisabledOutput", 2, 0, false },
+        LayoutCase { "QuadToQuad", 4, 4, false }), layoutName);
 
     TEST (Processor, AnswersTheHostsQuestions)
     {

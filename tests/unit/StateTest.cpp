@@ -297,6 +297,13 @@ namespace
             target.setEXTRAState (++i, Globals::pWindowWidth, Globals::pEXTRATree);
 
         host.join();
-        EXPECT_NE (target.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree).toString(), "InvalidTree");
+
+        // Whatever interleaving happened, the tree is whole: its block loads
+        // into another instance and saves back identically.
+        target.setEXTRAState (++i, Globals::pWindowWidth, Globals::pEXTRATree);
+        const auto finalState = save (target);
+        load (source, finalState);
+        EXPECT_EQ (save (source), finalState);
+        EXPECT_EQ ((int) source.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), i);
     }
 }
