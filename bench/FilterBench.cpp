@@ -1,54 +1,15 @@
+#include "BenchSupport.h"
 #include "dsp/API5500.h"
 #include "dsp/MSIIR.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_dsp/juce_dsp.h>
-
 namespace
 {
-constexpr double filterSampleRate = 48000.0;
-constexpr int filterBlockSize = 512;
-constexpr int filterChannels = 2;
+using FilterRig = bench::BlockRig<double>;
 
-// A stereo block of noise kept as the source, and the block each iteration
-// filters in place: every iteration starts from the same signal, so a boost
-// never compounds from one iteration to the next.
-struct FilterRig
+// The same noise block every run, a little below full scale.
+FilterRig makeFilterRig()
 {
-    FilterRig()
-    {
-        juce::Random random (2468);
-
-        for (int c = 0; c < filterChannels; ++c)
-            for (int i = 0; i < filterBlockSize; ++i)
-                source.setSample (c, i, 0.8 * (random.nextDouble() * 2.0 - 1.0));
-    }
-
-    void refill() noexcept
-    {
-        for (int c = 0; c < filterChannels; ++c)
-            work.copyFrom (c, 0, source, c, 0, filterBlockSize);
-    }
-
-    juce::dsp::ProcessSpec spec { filterSampleRate, (juce::uint32) filterBlockSize, (juce::uint32) filterChannels };
-    juce::AudioBuffer<double> source { filterChannels, filterBlockSize };
-    juce::AudioBuffer<double> work { filterChannels, filterBlockSize };
-};
-
-// Times `process` on a fresh copy of the source block per iteration.
-template <typename Process>
-void timeBlocks (benchmark::State& state, FilterRig& rig, Process&& process)
-{
-    for (auto _ : state)
-    {
-        rig.refill();
-        process();
-        benchmark::DoNotOptimize (rig.work.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations() * filterBlockSize / filterSampleRate,
-                                                       benchmark::Counter::kIsRate);
+    return FilterRig (2468, 0.8);
 }
 
 // A biquad prepared for the rig and settled on its settings.
@@ -65,27 +26,33 @@ void prepareSettled (MSIIR& filter, FilterRig& rig, float frequency, float Q, fl
         filter.process (rig.work);
     }
 }
+
+// A settled biquad of one type, timed on a fresh block per iteration.
+void timeSettled (benchmark::State& state, MSIIR::FilterType type, float frequency, float Q, float gain)
+{
+    auto rig = makeFilterRig();
+    MSIIR filter (type);
+    prepareSettled (filter, rig, frequency, Q, gain);
+    bench::timeBlocks (state, rig, [&] { filter.process (rig.work); });
+}
 } // namespace
 
 // One settled peak biquad on both channels: the common case.
 static void BM_MSIIRPeakStereoBlock (benchmark::State& state)
 {
-    FilterRig rig;
-    MSIIR filter (MSIIR::peak);
-    prepareSettled (filter, rig, 1000.0f, 1.0f, 2.0f);
-    timeBlocks (state, rig, [&] { filter.process (rig.work); });
+    timeSettled (state, MSIIR::peak, 1000.0f, 1.0f, 2.0f);
 }
 BENCHMARK (BM_MSIIRPeakStereoBlock)->Unit (benchmark::kMicrosecond);
 
 // The same biquad while a drift moves: coefficients are recomputed every block.
 static void BM_MSIIRPeakDriftingStereoBlock (benchmark::State& state)
 {
-    FilterRig rig;
+    auto rig = makeFilterRig();
     MSIIR filter (MSIIR::peak);
     prepareSettled (filter, rig, 1000.0f, 1.0f, 2.0f);
     auto drift = 0.01f;
 
-    timeBlocks (state, rig, [&]
+    bench::timeBlocks (state, rig, [&]
     {
         drift = -drift;
         filter.setFilterFreqRand (drift, -1.0f);
@@ -97,26 +64,19 @@ BENCHMARK (BM_MSIIRPeakDriftingStereoBlock)->Unit (benchmark::kMicrosecond);
 // The matched-Z bell of the upper punch bands.
 static void BM_MSIIRMatchedZStereoBlock (benchmark::State& state)
 {
-    FilterRig rig;
-    MSIIR filter (MSIIR::matchedZBell);
-    prepareSettled (filter, rig, 2169.5f, 1.0f, 1.5f);
-    timeBlocks (state, rig, [&] { filter.process (rig.work); });
+    timeSettled (state, MSIIR::matchedZBell, 2169.5f, 1.0f, 1.5f);
 }
 BENCHMARK (BM_MSIIRMatchedZStereoBlock)->Unit (benchmark::kMicrosecond);
 
 // Baseline: the framework's own biquad with the same peak coefficients.
 static void BM_FrameworkIIRPeakStereoBlock (benchmark::State& state)
 {
-    FilterRig rig;
+    auto rig = makeFilterRig();
     using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
-    Duplicator filter (juce::dsp::IIR::Coefficients<double>::makePeakFilter (filterSampleRate, 1000.0, 1.0, 2.0));
+    Duplicator filter (juce::dsp::IIR::Coefficients<double>::makePeakFilter (bench::sampleRate, 1000.0, 1.0, 2.0));
     filter.prepare (rig.spec);
 
-    timeBlocks (state, rig, [&]
-    {
-        juce::dsp::AudioBlock<double> block (rig.work);
-        filter.process (juce::dsp::ProcessContextReplacing<double> (block));
-    });
+    bench::timeReplacing (state, rig, filter);
 }
 BENCHMARK (BM_FrameworkIIRPeakStereoBlock)->Unit (benchmark::kMicrosecond);
 
@@ -124,7 +84,7 @@ BENCHMARK (BM_FrameworkIIRPeakStereoBlock)->Unit (benchmark::kMicrosecond);
 // channel, then the state flush, with the smoothed jitter gain ramping.
 static void BM_API5500BellStereoBlock (benchmark::State& state)
 {
-    FilterRig rig;
+    auto rig = makeFilterRig();
     API5500<double> band ("Bench");
     band.prepare (rig.spec);
     band.setType (API5500<double>::bellMode);
@@ -135,7 +95,7 @@ static void BM_API5500BellStereoBlock (benchmark::State& state)
     band.setSmoothRandom (true);
     band.setRandomSeed (1);
 
-    timeBlocks (state, rig, [&]
+    bench::timeBlocks (state, rig, [&]
     {
         band.timerCallback (API5500<double>::timerId);
         band.processChannelByChannel (juce::dsp::AudioBlock<double> (rig.work));
@@ -147,17 +107,13 @@ BENCHMARK (BM_API5500BellStereoBlock)->Unit (benchmark::kMicrosecond);
 // Baseline: the framework's state-variable filter on the same block.
 static void BM_FrameworkStateVariableStereoBlock (benchmark::State& state)
 {
-    FilterRig rig;
+    auto rig = makeFilterRig();
     juce::dsp::StateVariableTPTFilter<double> filter;
     filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
     filter.setCutoffFrequency (1000.0);
     filter.setResonance (0.71);
     filter.prepare (rig.spec);
 
-    timeBlocks (state, rig, [&]
-    {
-        juce::dsp::AudioBlock<double> block (rig.work);
-        filter.process (juce::dsp::ProcessContextReplacing<double> (block));
-    });
+    bench::timeReplacing (state, rig, filter);
 }
 BENCHMARK (BM_FrameworkStateVariableStereoBlock)->Unit (benchmark::kMicrosecond);
