@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/Platform.h"
+#include "support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -106,7 +107,7 @@ class ScratchSharedFolder
 {
 public:
     ScratchSharedFolder()
-        : folder (makeUniqueFolder())
+        : folder (makeScratchFolder ("tamsel-bench"))
     {
         ::setenv (Platform::sharedFolderOverrideVariable, folder.getFullPathName().toRawUTF8(), 1);
     }
@@ -120,24 +121,6 @@ public:
     ScratchSharedFolder& operator= (const ScratchSharedFolder&) = delete;
 
 private:
-    // Without a scratch folder the plug-in would write to the user's real one:
-    // better not to run at all.
-    static juce::File makeUniqueFolder()
-    {
-        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile ("tamsel-bench-XXXXXX")
-                        .getFullPathName()
-                        .toStdString();
-
-        if (::mkdtemp (path.data()) == nullptr)
-        {
-            std::perror ("tamsel_bench: cannot create a scratch folder");
-            std::abort();
-        }
-
-        return juce::File (path);
-    }
-
     juce::File folder;
 };
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "../support/ScratchFolder.h"
+
 // These tests see the plug-in only as a host does: through the built VST3
 // and LV2 bundles and the framework's plug-in hosting classes.
 namespace
@@ -220,8 +222,7 @@ int main (int argc, char** argv)
     // Hosts search the user's home for plug-ins and the plug-in writes its
     // presets below the shared folder: both point into a scratch folder, so
     // an installed copy of the plug-in never stands in for the built one.
-    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("tamsel-host-tests", "");
+    const auto scratch = makeScratchFolder ("tamsel-host-tests");
     scratch.getChildFile ("home").createDirectory();
     scratch.getChildFile ("shared").createDirectory();
     ::setenv ("HOME", scratch.getChildFile ("home").getFullPathName().toRawUTF8(), 1);

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "support/ScratchFolder.h"
+
 #include <cstdlib>
 
 // Every test runs with the framework initialised (timers, message manager)
@@ -11,9 +13,7 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("tamsel-tests", "");
-    scratch.createDirectory();
+    const auto scratch = makeScratchFolder ("tamsel-tests");
     ::setenv ("TAMSEL_SHARED_DOCUMENTS", scratch.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
