@@ -231,7 +231,8 @@ float MCompressor<SampleType>::kneeGain (double envelope, float exponent) const 
 template <typename SampleType>
 float MCompressor<SampleType>::applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept
 {
-    const auto floorGain = juce::Decibels::decibelsToGain ((float) -rangeDb, (float) floorDb);
+    // The range is a double setting: its gain is worked out in double and rounded once.
+    const auto floorGain = (float) juce::Decibels::decibelsToGain (-rangeDb, floorDb);
 
     if (computed.valid)
     {

@@ -181,6 +181,43 @@ TEST (DynCompressor, KneeReachingPastFullScaleKeepsTheCurveContinuous)
     }
 }
 
+// The range is a double setting: its floor is 10^(-range/20) worked out in
+// double precision and rounded once, where the gain becomes single precision.
+TEST (DynCompressor, RangeFloorIsTheRangeGainRoundedOnceToSinglePrecision)
+{
+    for (const auto range : { 2.2, 6.1, 12.3, 37.3, 50.0, 53.9 })
+    {
+        const auto expected = (float) std::pow (10.0, -range / 20.0);
+
+        // Valid gain below the floor: 0 dBFS into -60 dB at 10:1 asks for -54 dB.
+        Compressor compressor;
+        compressor.setThreshold (-60.0);
+        compressor.setRatio (10.0);
+        compressor.setRange (range);
+        makeInstant (compressor);
+        compressor.prepare (stereoSpec());
+
+        int rangeActive = 0;
+        const auto out = compressor.processSampleWithSideChain (0, 1.0, 0.5, rangeActive);
+        EXPECT_EQ (compressor.getGainFactor(), expected) << range;
+        EXPECT_EQ (out, 0.5 * (double) expected) << range;
+        EXPECT_EQ (rangeActive, 1) << range;
+
+        // No valid gain at all (an expander keyed by silence): the floor as well.
+        Compressor expander;
+        expander.setThreshold (-40.0);
+        expander.setRatio (2.0);
+        expander.setOpMode (Mode::expander);
+        expander.setRange (range);
+        makeInstant (expander);
+        expander.prepare (stereoSpec());
+
+        expander.processSampleWithSideChain (1, 0.0, 0.5, rangeActive);
+        EXPECT_EQ (expander.getGainFactor(), expected) << range;
+        EXPECT_EQ (rangeActive, 1) << range;
+    }
+}
+
 TEST (DynCompressor, SettingsMadeBeforePrepareSurviveIt)
 {
     Compressor compressor;
