@@ -21,7 +21,9 @@ void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 {
     detector.prepare (spec);
     takenVersion = shared.version.load (std::memory_order_acquire);
+    takenParameterUpdates = shared.parameterUpdates.load (std::memory_order_acquire);
     loadSettings();
+    restoreSetTimes();
     reset();
 }
 
@@ -41,19 +43,26 @@ void MCompressor<SampleType>::publish() noexcept
 }
 
 template <typename SampleType>
-void MCompressor<SampleType>::setThreshold (double dB) noexcept       { shared.thresholdDb.store (dB); publish(); }
+void MCompressor<SampleType>::publishUpdate() noexcept
+{
+    shared.parameterUpdates.fetch_add (1, std::memory_order_release);
+    publish();
+}
 
 template <typename SampleType>
-void MCompressor<SampleType>::setRatio (double newRatio) noexcept     { shared.ratio.store (newRatio); publish(); }
+void MCompressor<SampleType>::setThreshold (double dB) noexcept       { shared.thresholdDb.store (dB); publishUpdate(); }
 
 template <typename SampleType>
-void MCompressor<SampleType>::setAttack (double ms) noexcept          { shared.attackMs.store (ms); publish(); }
+void MCompressor<SampleType>::setRatio (double newRatio) noexcept     { shared.ratio.store (newRatio); publishUpdate(); }
 
 template <typename SampleType>
-void MCompressor<SampleType>::setRelease (double ms) noexcept         { shared.releaseMs.store (ms); publish(); }
+void MCompressor<SampleType>::setAttack (double ms) noexcept          { shared.attackMs.store (ms); publishUpdate(); }
 
 template <typename SampleType>
-void MCompressor<SampleType>::setOpMode (OpMode mode) noexcept        { shared.opMode.store ((int) mode); publish(); }
+void MCompressor<SampleType>::setRelease (double ms) noexcept         { shared.releaseMs.store (ms); publishUpdate(); }
+
+template <typename SampleType>
+void MCompressor<SampleType>::setOpMode (OpMode mode) noexcept        { shared.opMode.store ((int) mode); publishUpdate(); }
 
 template <typename SampleType>
 void MCompressor<SampleType>::setKnee (double dB) noexcept            { shared.kneeDb.store (dB); publish(); }
@@ -82,7 +91,18 @@ void MCompressor<SampleType>::takeSettings() noexcept
     if (version != takenVersion)
     {
         takenVersion = version;
+
+        // Read before the values: an update counted here has its value in place.
+        const auto updates = shared.parameterUpdates.load (std::memory_order_acquire);
         loadSettings();
+
+        // Knee, range and the random switches are only read; the other settings
+        // run the update, which puts the set times back into the detector.
+        if (updates != takenParameterUpdates)
+        {
+            takenParameterUpdates = updates;
+            restoreSetTimes();
+        }
     }
 
     detector.applyPendingSettings();
@@ -100,17 +120,29 @@ void MCompressor<SampleType>::loadSettings() noexcept
     opMode = shared.opMode.load() == (int) OpMode::expander ? OpMode::expander : OpMode::compressor;
     randomAttack = shared.randomAttack.load();
     randomRelease = shared.randomRelease.load();
-    updateParameters();
+    deriveGains();
 }
 
-// A new setting puts the set times back into the detector, replacing automatic
-// or randomised ones until the next crest analysis or random draw.
 template <typename SampleType>
 void MCompressor<SampleType>::updateParameters() noexcept
+{
+    deriveGains();
+    restoreSetTimes();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::deriveGains() noexcept
 {
     thresholdGain = juce::Decibels::decibelsToGain (thresholdDb, -200.0);
     thresholdInverse = 1.0 / thresholdGain;
     ratioInverse = 1.0 / ratio;
+}
+
+// Replaces automatic or randomised times by the set ones until the next crest
+// analysis or random draw.
+template <typename SampleType>
+void MCompressor<SampleType>::restoreSetTimes() noexcept
+{
     detector.setAttackTime (attackMs);
     detector.setReleaseTime (releaseMs);
 }

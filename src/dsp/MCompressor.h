@@ -89,6 +89,8 @@ private:
         std::atomic<int> opMode { 0 };
         std::atomic<bool> randomAttack { false }, randomRelease { false };
         std::atomic<unsigned> version { 0 };
+        // Counts the settings that run the parameter update (threshold, ratio, times, mode).
+        std::atomic<unsigned> parameterUpdates { 0 };
     };
 
     struct GainComputation
@@ -103,9 +105,12 @@ private:
     };
 
     void publish() noexcept;
+    void publishUpdate() noexcept;
     void takeSettings() noexcept;
     void loadSettings() noexcept;
     void updateParameters() noexcept;
+    void deriveGains() noexcept;
+    void restoreSetTimes() noexcept;
 
     float staticGain (double envelope, double levelDb, float& gainDb, int& rangeActive) const noexcept;
     GainComputation computeCurveGain (double envelope, double levelDb) const noexcept;
@@ -127,7 +132,7 @@ private:
     bool randomAttack = false, randomRelease = false;
 
     SharedSettings shared;
-    unsigned takenVersion = 0;
+    unsigned takenVersion = 0, takenParameterUpdates = 0;
     juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE (MCompressor)

@@ -233,6 +233,45 @@ TEST (DynCompressor, SettingsMadeBeforePrepareSurviveIt)
     EXPECT_EQ (rangeActive, 1);
 }
 
+// Knee, range and the random switches are simply read; only threshold, ratio,
+// times and mode put the set times back into the detector.
+TEST (DynCompressor, KneeRangeAndRandomSwitchesKeepTheDetectorTimes)
+{
+    Compressor compressor;
+    compressor.setThreshold (-30.0);
+    compressor.setRatio (4.0);
+    compressor.setAttack (20.0);
+    compressor.setRelease (200.0);
+    compressor.prepare (stereoSpec());
+
+    auto& detector = compressor.getDetector();
+    detector.setAutoAttack (true);
+    detector.setAutoRelease (true);
+    const auto key = SignalTestUtils::sine (1000.0, sampleRate, 4800, 0.5);
+    compressor.beginBlock();
+    detector.processCrestFactor (key.data(), (int) key.size());
+
+    const auto attack = detector.getAttackTime();
+    const auto release = detector.getReleaseTime();
+    ASSERT_NE (attack, 20.0);
+    ASSERT_NE (release, 200.0);
+
+    compressor.setKnee (6.0);
+    compressor.setRange (30.0);
+    compressor.setRandomAttack (true);
+    compressor.setRandomRelease (true);
+
+    int rangeActive = 0;
+    compressor.processSampleWithSideChain (0, 0.5, 0.5, rangeActive);
+    EXPECT_EQ (detector.getAttackTime(), attack);
+    EXPECT_EQ (detector.getReleaseTime(), release);
+
+    compressor.setThreshold (-30.0);
+    compressor.processSampleWithSideChain (0, 0.5, 0.5, rangeActive);
+    EXPECT_EQ (detector.getAttackTime(), 20.0);
+    EXPECT_EQ (detector.getReleaseTime(), 200.0);
+}
+
 // A threshold that another thread flips while the audio thread runs is seen
 // whole: every gain belongs to one of the two curves.
 TEST (DynCompressor, ThresholdWrittenFromAnotherThreadIsTakenWhole)
