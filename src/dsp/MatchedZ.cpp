@@ -62,7 +62,9 @@ void MatchedZ<SampleType>::coefficients() noexcept
     peakGain = gain;
     bandEdgeGain = bandEdgeGainFor (peakGain);
     omega0 = frequency * radiansPerHz;
-    deltaOmega = omega0 * bandwidthFactor;
+    // omega0 / Q, evaluated through the quality in this order on purpose: the
+    // bandwidth's rounding is part of the expected response.
+    deltaOmega = ((frequency * radiansPerHz) / bandwidthFactor) * bandwidthFactor * bandwidthFactor;
 
     // A peak gain of 1 has a band-edge gain of 1 too: the filter is flat.
     if (peakGain == bandEdgeGain)

@@ -61,6 +61,8 @@ public:
     double getMaxFrequency() const noexcept      { return maxFrequency; }
     double getBandEdgeGain() const noexcept      { return bandEdgeGain; }
     double getNyquistGain() const noexcept       { return nyquistGain; }
+    /** The bandwidth of the last design in radians per sample. */
+    double getDeltaOmega() const noexcept        { return deltaOmega; }
     double getSampleRate() const noexcept        { return sampleRate; }
     const CoefficientSet& getCoefficients() const noexcept { return normalised; }
 

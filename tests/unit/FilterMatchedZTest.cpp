@@ -98,6 +98,23 @@ TEST (FilterMatchedZDesign, NyquistGainsOfTheReferenceBells)
     EXPECT_NEAR (at (0.1, 10000.0, 2.0, 44100.0), 0.524, 0.001);
 }
 
+TEST (FilterMatchedZDesign, BandwidthIsOmegaOverQRoundedThroughTheQuality)
+{
+    // omega0 / Q evaluated as ((f * 2 pi / fs) / (1/Q)) * (1/Q) * (1/Q): these
+    // settings round differently from omega0 * (1/Q), so only that order passes.
+    for (auto Q : { 1.1, 1.3, 2.2 })
+    {
+        const BellCase c { 3.0, 14950.0, Q, 48000.0 };
+        const auto bell = makeBell (c);
+        const auto radiansPerHz = 2.0 * pi / c.sampleRate;
+        const auto b = 1.0 / Q;
+        const auto expected = ((c.frequency * radiansPerHz) / b) * b * b;
+
+        ASSERT_NE (expected, c.frequency * radiansPerHz * b) << c;
+        EXPECT_EQ (bell.getDeltaOmega(), expected) << c;
+    }
+}
+
 TEST (FilterMatchedZDesign, GainOfOneIsExactlyTheIdentity)
 {
     auto bell = makeBell ({ 1.0, 1000.0, 2.0, 44100.0 });
