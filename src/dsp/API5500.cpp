@@ -25,7 +25,7 @@ API5500<SampleType>::API5500 (juce::String bandName)
 {
     // The first coefficients use a Q of 1/sqrt 2; the stored Q of 0.5 takes
     // over at the next recomputation.
-    const auto firstQ = juce::MathConstants<double>::sqrt2 / 2.0;
+    const auto firstQ = 1.0 / juce::MathConstants<double>::sqrt2;
     g = std::tan (juce::MathConstants<double>::pi * frequency.load() / sampleRate);
     R2 = 1.0 / firstQ;
     h = 1.0 / (g * g + R2 * g + 1.0);

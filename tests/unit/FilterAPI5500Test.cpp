@@ -204,6 +204,29 @@ TEST (FilterAPI5500, SmoothedBandStartsSilentUntilItsFirstTarget)
                                        2, 256));
 }
 
+TEST (FilterAPI5500, BeforePreparationRunsAt1kHzWithAQualityOfOneOverRootTwo)
+{
+    // A fresh band filters with g, R2 and h from 1000 Hz, Q = 1/sqrt 2 and
+    // 44100 Hz, while its output term already divides by the stored Q of 0.5.
+    const auto g = std::tan (pi * 1000.0 / 44100.0);
+    const auto R2 = 1.0 / (1.0 / std::sqrt (2.0));
+    const auto h = 1.0 / (g * g + R2 * g + 1.0);
+    double s1 = 0.0, s2 = 0.0;
+
+    Band band ("Fresh");
+    for (int n = 0; n < 64; ++n)
+    {
+        const auto x = n == 0 ? 1.0 : 0.0;
+        const auto yHP = h * (x - (g + R2) * s1 - s2);
+        const auto yBP = g * yHP + s1;
+        s1 = g * yHP + yBP;
+        const auto yLP = g * yBP + s2;
+        s2 = g * yBP + yLP;
+
+        ASSERT_EQ (band.processSample (0, x), x + yBP / 0.5) << "sample " << n;
+    }
+}
+
 TEST (FilterAPI5500, JitterRaisesTheGainByUpToItsDepth)
 {
     auto band = makeBand ({ Band::bellMode, 48000.0, 1000.0, 1.0, 0.8, 0.0 });
