@@ -11,8 +11,7 @@ void Stk::setSampleRate (double newRate)
     if (! std::isfinite (newRate) || newRate <= 0.0 || newRate == sampleRate)
         return;
 
-    const auto oldRate = sampleRate;
-    sampleRate = newRate;
+    const auto oldRate = sampleRate.exchange (newRate);
 
     for (auto* client : clients)
         client->sampleRateChanged (newRate, oldRate);

@@ -2,6 +2,7 @@
 
 #include "dsp/DSPClient.h"
 
+#include <atomic>
 #include <vector>
 
 namespace stk
@@ -20,15 +21,17 @@ public:
         so a host that re-prepares at the same rate causes no notifications. */
     void setSampleRate (double newRate);
 
-    /** The rate the clients should run at. */
-    double getSampleRate() const noexcept { return sampleRate; }
+    /** The rate the clients should run at; safe to read on any thread. */
+    double getSampleRate() const noexcept { return sampleRate.load(); }
 
     /** Registration happens while owners are built, never on the audio thread. */
     void addClient (DSPClient* client);
     void removeClient (DSPClient* client);
 
 private:
-    double sampleRate = defaultSampleRate;
+    // Written when the owner is prepared, read by stages whose corner may be
+    // changed from another thread.
+    std::atomic<double> sampleRate { defaultSampleRate };
     std::vector<DSPClient*> clients;
 };
 
