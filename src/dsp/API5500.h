@@ -43,7 +43,7 @@ public:
     explicit API5500 (juce::String bandName);
     ~API5500() override;
 
-    /** Sizes the state for the spec's channels, takes over every setting and
+    /** Sizes the state for the prepared channels, takes over every setting and
         clears the state. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
