@@ -9,6 +9,7 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libpng-dev libjpeg-dev lv2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libhwy-dev
 )
 
 missing=()
