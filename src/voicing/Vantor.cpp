@@ -93,11 +93,11 @@ void Vantor::prepareOversamplers (const juce::dsp::ProcessSpec& newSpec)
         oversamplers[e]->reset();
     }
 
-    lowShelfFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    svfLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    highShelfFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    airFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    svfHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowShelfFilter.setType (SVF::Type::lowPass);
+    svfLowPass.setType (SVF::Type::lowPass);
+    highShelfFilter.setType (SVF::Type::highPass);
+    airFilter.setType (SVF::Type::highPass);
+    svfHighPass.setType (SVF::Type::highPass);
 
     oversamplerSpec = { newSpec.sampleRate, (juce::uint32) blockSize, (juce::uint32) channels };
 }
@@ -126,10 +126,7 @@ void Vantor::prepareToPlay (const juce::dsp::ProcessSpec& newSpec)
         filter->prepare (spec, 0);
 
     for (auto* filter : { &lowShelfFilter, &highShelfFilter, &airFilter, &svfLowPass, &svfHighPass })
-    {
-        filter->reset();
-        filter->prepare (spec);
-    }
+        filter->prepare (rate);
 
     satStageOne.setStageType (Losset::StageType::clipCascade);
     satStageTwo.setStageType (Losset::StageType::clipCascade);
@@ -279,14 +276,11 @@ void Vantor::updateOS() noexcept
     latencyDelay.setDelay ((double) std::min (oversamplingLatency(), latencyDelay.getCapacity() - 1));
 }
 
-double Vantor::limitCutoff (double hz, double sampleRate) noexcept
-{
-    return juce::jlimit (1.0, MSIIR::maximumFrequencyRatio * sampleRate, hz);
-}
-
+// The filter keeps its cut-off below the Nyquist frequency: the air band's
+// corners lie above it at the lowest rates.
 void Vantor::setCutoff (SVF& filter, double hz) noexcept
 {
-    filter.setCutoffFrequency (limitCutoff (hz, spec.sampleRate));
+    filter.setCutoffFrequency (hz);
 }
 
 double Vantor::getStateVariableCutoff (StateVariableFilter which) const noexcept
@@ -447,7 +441,9 @@ void Vantor::applyLevelDrift (const Block& block) noexcept
 void Vantor::applyGains (const Block& block, float gain, float msGain) noexcept
 {
     const auto mode = control (channelMode);
-    block.multiplyBy ((double) gain);
+
+    if (gain != 1.0f)
+        block.multiplyBy ((double) gain);
 
     if (mode <= 0.0f || ! isStereo (block))
         return;
@@ -673,13 +669,10 @@ void Vantor::OrvaneDIEngine (const Block& b) noexcept
 
     if (isOn (control (stateVariableFilters)))
     {
-        auto block = b;
-
-        if (isOn (control (lowPassOn)))
-            svfLowPass.process (juce::dsp::ProcessContextReplacing<double> (block));
-
-        if (isOn (control (highPassOn)))
-            svfHighPass.process (juce::dsp::ProcessContextReplacing<double> (block));
+        for (auto* filter : { isOn (control (lowPassOn)) ? &svfLowPass : nullptr,
+                              isOn (control (highPassOn)) ? &svfHighPass : nullptr })
+            for (size_t c = 0; filter != nullptr && c < b.getNumChannels(); ++c)
+                filter->process (b.getChannelPointer (c), b.getNumSamples(), c);
     }
     else
     {
@@ -687,28 +680,25 @@ void Vantor::OrvaneDIEngine (const Block& b) noexcept
         iirHighPass.process (b);
     }
 
-    if (isOn (control (lowBandOn)))
+    // Each band is a bell, a parallel shelf or nothing; the parallel bands and
+    // the air band run together in one pass wherever no bell comes between.
+    const auto lowKind = isOn (control (lowBandOn)) ? control (lowBandIsBell) : -1.0f;
+    const auto highKind = control (highBandOn) > 0.5f ? control (highBandIsBell) : -1.0f;
+    const auto air = isOn (control (airOn));
+
+    if (lowKind == 1.0f)
+        bellOne.process (b);
+
+    if (highKind == 1.0f)
     {
-        const auto kind = control (lowBandIsBell);
-
-        if (kind == 1.0f)
-            bellOne.process (b);
-        else if (kind == 0.0f)
-            addFiltered (lowShelfFilter, b, (double) control (lowBandGain));
+        addParallelBands (b, lowKind == 0.0f, false, false);
+        bellTwo.process (b);
+        addParallelBands (b, false, false, air);
     }
-
-    if (control (highBandOn) > 0.5f)
+    else
     {
-        const auto kind = control (highBandIsBell);
-
-        if (kind == 1.0f)
-            bellTwo.process (b);
-        else if (kind == 0.0f)
-            addFiltered (highShelfFilter, b, (double) control (highBandGain));
+        addParallelBands (b, lowKind == 0.0f, highKind == 0.0f, air);
     }
-
-    if (isOn (control (airOn)))
-        addFiltered (airFilter, b, (double) decibelsToGainFloored (control (airGainDb)));
 
     for (size_t c = 0; c < b.getNumChannels(); ++c)
         diStage.renderBlock (b.getChannelPointer (c), (int) b.getNumSamples(), (int) c);
@@ -755,16 +745,34 @@ void Vantor::driftDIBell() noexcept
     diBellDriftTime = time;
 }
 
-void Vantor::addFiltered (SVF& filter, const Block& block, double gain) noexcept
+// Each band adds its filter's response to the signal as it leaves the band
+// before: the low shelf's low-pass, the high shelf's high-pass, the air band's
+// high-pass, in this order.
+void Vantor::addParallelBands (const Block& block, bool lowShelf, bool highShelf, bool air) noexcept
 {
+    if (! (lowShelf || highShelf || air))
+        return;
+
+    const auto lowGain = lowShelf ? (double) control (lowBandGain) : 0.0;
+    const auto highGain = highShelf ? (double) control (highBandGain) : 0.0;
+    const auto airGain = air ? (double) decibelsToGainFloored (control (airGainDb)) : 0.0;
+
     for (size_t c = 0; c < block.getNumChannels(); ++c)
     {
         auto* samples = block.getChannelPointer (c);
 
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
-            const auto x = samples[i];
-            samples[i] = x + gain * filter.processSample ((int) c, x);
+            auto x = samples[i];
+
+            if (lowShelf)
+                x += lowGain * lowShelfFilter.processSample (c, x);
+            if (highShelf)
+                x += highGain * highShelfFilter.processSample (c, x);
+            if (air)
+                x += airGain * airFilter.processSample (c, x);
+
+            samples[i] = x;
         }
     }
 }

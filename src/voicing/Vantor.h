@@ -6,6 +6,7 @@
 #include "dsp/MSIIR.h"
 #include "dsp/OverSampling.h"
 #include "dsp/Stk.h"
+#include "dsp/TptFilter.h"
 #include "voicing/VoicingModule.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -90,10 +91,6 @@ public:
     float getLpfMaxFreq() const noexcept { return lpfMaxFreq.load(); }
     const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }
 
-    /** Keeps a state-variable cut-off where the filter is stable: 1 Hz up to the
-        fraction of the rate that the biquads allow. */
-    static double limitCutoff (double hz, double sampleRate) noexcept;
-
     //==========================================================================
     // The steps of the audio path (processing thread), on one block of one or
     // two channels, in place.
@@ -123,7 +120,7 @@ public:
     const Losset& getDIStage() const noexcept     { return diStage; }
 
 private:
-    using SVF = juce::dsp::StateVariableTPTFilter<double>;
+    using SVF = TptFilter;
     using FrameworkOversampler = juce::dsp::Oversampling<double>;
 
     bool acceptControl (int id, float& value) noexcept override;
@@ -149,7 +146,7 @@ private:
     void driftDIEngine() noexcept;
     void driftDIBell() noexcept;
     float drawDrift() noexcept;
-    static void addFiltered (SVF& filter, const Block& block, double gain) noexcept;
+    void addParallelBands (const Block& block, bool lowShelf, bool highShelf, bool air) noexcept;
 
     static bool endsFinite (const Block& block) noexcept;
     void clearFilterStates() noexcept;
