@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 #include "dsp/API5500.h"
 #include "dsp/MSIIR.h"
+#include "dsp/TibrelPunch.h"
 
 namespace
 {
@@ -117,3 +118,50 @@ static void BM_FrameworkStateVariableStereoBlock (benchmark::State& state)
     bench::timeReplacing (state, rig, filter);
 }
 BENCHMARK (BM_FrameworkStateVariableStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The punch bands as the processor runs them, at punch level 1 or 2 (the
+// argument), settled; the bands refresh their sections every 47 ms as they
+// do in use. All gains are boosts, so seven sections run: four bells and
+// three golden bands.
+static void BM_TibrelPunchStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    TibrelPunch punch;
+    punch.prepare (rig.spec);
+    punch.setPunchLevel ((int) state.range (0));
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        rig.refill();
+        punch.process (rig.work);
+    }
+
+    bench::timeBlocks (state, rig, [&] { punch.process (rig.work); });
+}
+BENCHMARK (BM_TibrelPunchStereoBlock)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+// Baseline for the punch bands: seven of the framework's peak biquads in
+// series, as many sections as the punch runs.
+static void BM_FrameworkIIRSevenPeaksStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
+    std::vector<std::unique_ptr<Duplicator>> sections;
+
+    for (auto frequency : { 38.89, 24.0, 240.0, 148.3, 2169.5, 1340.8, 14950.0 })
+    {
+        sections.push_back (std::make_unique<Duplicator> (
+            juce::dsp::IIR::Coefficients<double>::makePeakFilter (bench::sampleRate, frequency, 0.5, 1.5)));
+        sections.back()->prepare (rig.spec);
+    }
+
+    bench::timeBlocks (state, rig, [&]
+    {
+        juce::dsp::AudioBlock<double> block (rig.work);
+        const juce::dsp::ProcessContextReplacing<double> context (block);
+
+        for (auto& section : sections)
+            section->process (context);
+    });
+}
+BENCHMARK (BM_FrameworkIIRSevenPeaksStereoBlock)->Unit (benchmark::kMicrosecond);

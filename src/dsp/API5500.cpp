@@ -1,4 +1,5 @@
 #include "dsp/API5500.h"
+#include "dsp/RampTarget.h"
 
 #include <climits>
 #include <cmath>
@@ -33,7 +34,10 @@ API5500<SampleType>::API5500 (juce::String bandName)
     // Without a message manager (a test or a tool) the timer could never
     // fire; the band still jitters on every setter call.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
         startTimer (timerId, toTimerPeriod (randTime.load()));
+        startTimer (periodHandOverTimerId, periodHandOverMs);
+    }
 
     jitteredGainSmoothed.reset (jitterRampSteps);
     jitteredGainSmoothed.setCurrentAndTargetValue (0.0);
@@ -43,6 +47,7 @@ template <typename SampleType>
 API5500<SampleType>::~API5500()
 {
     stopTimer (timerId);
+    stopTimer (periodHandOverTimerId);
 }
 
 template <typename SampleType>
@@ -99,9 +104,8 @@ void API5500<SampleType>::setGain (double linearGain)
 template <typename SampleType>
 void API5500<SampleType>::setdBandMixGain (double dB)
 {
-    if (std::isnan (dB))
-        return;
-
+    // NaN fails the comparison and removes the dry term like -100 dB; +inf is
+    // capped at +100 dB.
     bandMixGain.store (dB > -100.0 ? std::pow (10.0, std::min (dB, 100.0) / 20.0) : 0.0);
     requestSettingsUpdate();
 }
@@ -115,8 +119,12 @@ void API5500<SampleType>::setRandTime (double ms)
     randTime.store ((double) toTimerPeriod (ms));
     jitterRequested.store (true);
 
+    // Timers may only be restarted on the message thread; from any other
+    // thread the hand-over timer picks the new period up there.
     if (isMessageThread())
         startTimer (timerId, toTimerPeriod (ms));
+    else
+        periodChangePending.store (true);
 }
 
 template <typename SampleType>
@@ -158,6 +166,14 @@ void API5500<SampleType>::setJitterEnabled (bool enabled)
 template <typename SampleType>
 void API5500<SampleType>::timerCallback (int id)
 {
+    if (id == periodHandOverTimerId)
+    {
+        if (periodChangePending.exchange (false))
+            syncTimerPeriod();
+
+        return;
+    }
+
     if (id != timerId)
         return;
 
@@ -204,7 +220,7 @@ void API5500<SampleType>::drawJitter() noexcept
     const auto currentGain = gain.load();
     const auto depth = randDepth.load();
 
-    jitteredGainSmoothed.setTargetValue (currentGain * (1.0 + depth * drawFactor() / 100.0));
+    Ramp::setTarget (jitteredGainSmoothed, currentGain * (1.0 + depth * drawFactor() / 100.0));
     rawJitteredGain = currentGain * (1.0 + depth * drawFactor() / 100.0);
 }
 
@@ -221,6 +237,7 @@ void API5500<SampleType>::beginBlock() noexcept
         drawJitter();
 
     resetIfNotFinite();
+    blockBegun = true;
 }
 
 template <typename SampleType>
@@ -234,6 +251,8 @@ SampleType API5500<SampleType>::processSample (int channel, SampleType x) noexce
 {
     const auto ch = (size_t) channel;
     jassert (ch < s1.size());
+    // Settings and jitter reach the filter only through beginBlock().
+    jassert (blockBegun);
 
     if (ch >= s1.size())
         return x;
@@ -281,6 +300,7 @@ void API5500<SampleType>::resetIfNotFinite() noexcept
 template <typename SampleType>
 void API5500<SampleType>::snapToZero() noexcept
 {
+    blockBegun = false;
     resetIfNotFinite();
 
     for (auto* states : { &s1, &s2 })

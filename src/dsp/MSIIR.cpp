@@ -1,4 +1,5 @@
 #include "dsp/MSIIR.h"
+#include "dsp/RampTarget.h"
 
 #include <climits>
 #include <cmath>
@@ -58,7 +59,11 @@ MSIIR::MSIIR (FilterType type) : filterType (type)
 
 void MSIIR::prepare (const juce::dsp::ProcessSpec& newSpec, int newOversamplingExponent)
 {
-    // Values handed in before the preparation count as set before it.
+    // Values still waiting to be taken over count as set before the
+    // preparation: they start their ramps, and the ramps then jump to the
+    // values of the last coefficient update below, which a ramp that has not
+    // moved yet has not changed. So they are not kept; owners set their
+    // values again after preparing.
     applyPendingChanges();
 
     spec = newSpec;
@@ -153,9 +158,9 @@ void MSIIR::takeOverPair (Parameter which) noexcept
         const auto value = unpackChannel (packed, ch);
 
         if (which < frequencyRandParam)
-            parameterRamps[(size_t) which * 2 + ch].setTargetValue (value);
+            Ramp::setTarget (parameterRamps[(size_t) which * 2 + ch], value);
         else
-            deviationRamps[(size_t) (which - frequencyRandParam) * 2 + ch].setTargetValue (value);
+            Ramp::setTarget (deviationRamps[(size_t) (which - frequencyRandParam) * 2 + ch], (double) value);
     }
 }
 

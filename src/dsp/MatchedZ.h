@@ -11,9 +11,12 @@
     design would do. The reference gain is 1 and the band-edge gain is the peak
     gain's decibels divided by sqrt 2.
 
-    Not thread-safe on its own: the owner writes the design inputs, runs
-    coefficients() and process() on the processing thread (MSIIR hands values
-    from other threads over to that thread first). */
+    Single-threaded: nothing here is atomic or locked. The design inputs, the
+    design (coefficients()), prepare(), reset() and process() must all run on
+    one thread, or be serialised by the owner; a design running while another
+    thread processes could hand process() a mix of two coefficient sets. MSIIR
+    keeps to this by handing values from other threads over to its processing
+    thread and designing there. */
 template <typename SampleType>
 class MatchedZ
 {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <set>
+#include <thread>
 
 using namespace FilterTestHelpers;
 
@@ -176,6 +177,25 @@ TEST_P (FilterAPI5500Ramp, SmoothedGainReachesANewGainAfterItsNumberOfCalls)
     EXPECT_EQ (band->getJitteredGain(), 2.0);
 }
 
+TEST_P (FilterAPI5500Ramp, GainOneRoundingStepAwayKeepsTheRunningRamp)
+{
+    // A jitter target equal to the ramp's target to rounding must not
+    // restart the ramp: it lands after its number of calls from the first.
+    const auto fs = GetParam();
+    auto band = makeBand ({ Band::bellMode, fs, 1000.0, 1.0, 1.0, 0.0 }, 1);
+    band->setSmoothRandom (true);
+    band->beginBlock();
+
+    const auto calls = callsToLand (fs);
+    band->processSample (0, 0.0);
+    band->setGain (std::nextafter (1.0, 2.0));
+    band->beginBlock();
+    for (int i = 1; i < calls; ++i)
+        band->processSample (0, 0.0);
+
+    EXPECT_EQ (band->getJitteredGain(), 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P (FilterRates, FilterAPI5500Ramp, ::testing::Values (44100.0, 96000.0, 352800.0));
 
 TEST (FilterAPI5500, RampCountsEveryChannelsCalls)
@@ -214,6 +234,7 @@ TEST (FilterAPI5500, BeforePreparationRunsAt1kHzWithAQualityOfOneOverRootTwo)
     double s1 = 0.0, s2 = 0.0;
 
     Band band ("Fresh");
+    band.beginBlock();
     for (int n = 0; n < 64; ++n)
     {
         const auto x = n == 0 ? 1.0 : 0.0;
@@ -317,14 +338,33 @@ TEST (FilterAPI5500, TimerRunsFromConstructionAndFollowsTheJitterPeriod)
     EXPECT_EQ (band.getTimerInterval (Band::timerId), 1);
 }
 
-TEST (FilterAPI5500, PeriodSetOffTheMessageThreadArrivesAtTheNextTick)
+TEST (FilterAPI5500, PeriodSetOffTheMessageThreadIsHandedOverByTheShortTimer)
 {
+    // Off the message thread the timer cannot be restarted; the hand-over
+    // timer's next tick (at most 50 ms later, on the message thread) does it,
+    // instead of the old period's next tick up to 10 s later.
     Band band ("Timed");
+    ASSERT_TRUE (band.isTimerRunning (Band::periodHandOverTimerId));
+    EXPECT_EQ (band.getTimerInterval (Band::periodHandOverTimerId), Band::periodHandOverMs);
+
+    band.setRandDepth (50.0);
+    band.setRandomSeed (5);
+    band.beginBlock();
+    const auto before = band.getJitteredGain();
+
     std::thread ([&] { band.setRandTime (120.0); }).join();
     EXPECT_EQ (band.getTimerInterval (Band::timerId), 10000);
 
-    band.timerCallback (Band::timerId);
+    band.timerCallback (Band::periodHandOverTimerId);
     EXPECT_EQ (band.getTimerInterval (Band::timerId), 120);
+
+    // Like every period change it drew new jitter targets.
+    band.beginBlock();
+    EXPECT_NE (band.getJitteredGain(), before);
+
+    // On the message thread the period changes at once.
+    band.setRandTime (300.0);
+    EXPECT_EQ (band.getTimerInterval (Band::timerId), 300);
 }
 
 TEST (FilterAPI5500, NonFiniteInputDoesNotPoisonLaterBlocks)
@@ -349,6 +389,33 @@ TEST (FilterAPI5500, NonFiniteInputDoesNotPoisonLaterBlocks)
     }
 }
 
+TEST (FilterAPI5500, MixGainIsCappedForEveryInput)
+{
+    // 10^(dB/20) above -100 dB, 0 at or below it (NaN fails that test too),
+    // and at most +100 dB.
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case { double dB, expected; };
+    const Case cases[] = {
+        { 0.0, 1.0 },
+        { -6.0, std::pow (10.0, -6.0 / 20.0) },
+        { 12.5, std::pow (10.0, 12.5 / 20.0) },
+        { -100.0, 0.0 },
+        { -99.0, std::pow (10.0, -99.0 / 20.0) },
+        { 100.0, 1.0e5 },
+        { 250.0, 1.0e5 },
+        { inf, 1.0e5 },
+        { -inf, 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Band band ("Mix");
+        band.setdBandMixGain (c.dB);
+        EXPECT_DOUBLE_EQ (band.getBandMixGain(), c.expected) << c.dB << " dB";
+    }
+}
+
 TEST (FilterAPI5500, NonFiniteSettingsAreIgnored)
 {
     auto band = makeBand ({ Band::lowPassMode, 48000.0, 1000.0, 0.7, 1.0, 0.0 });
@@ -360,3 +427,4 @@ TEST (FilterAPI5500, NonFiniteSettingsAreIgnored)
     EXPECT_EQ (band->getQ(), 0.7);
     EXPECT_EQ (band->getGain(), 1.0);
 }
+

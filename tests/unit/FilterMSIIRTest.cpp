@@ -292,6 +292,26 @@ TEST_P (FilterMSIIRRamps, DeviationRampLandsAfterItsNumberOfCalls)
     EXPECT_EQ (filter.getQGain (0), (float) (1.1 * 2.0));
 }
 
+TEST_P (FilterMSIIRRamps, TargetOneRoundingStepAwayKeepsTheRunningRamp)
+{
+    // Asking again for what a parameter ramp already heads for, to rounding,
+    // must not restart it: it still lands after its number of calls counted
+    // from the first request. (The deviation ramps run in double precision,
+    // so a float setter cannot come within their rounding of a target.)
+    const auto c = GetParam();
+    const auto calls = callsToLand ((int) std::floor ((double) 0.001f * c.sampleRate),
+                                    stepsPerCall (c.sampleRate, (double) 1.0e-4f, c.exponent));
+
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (c.sampleRate), c.exponent);
+    filter.setQGain (2.0f, -1.0f);
+    runCalls (filter, 1);
+    filter.setQGain (std::nextafter (2.0f, 3.0f), -1.0f);
+    runCalls (filter, calls - 1);
+    EXPECT_EQ (filter.getQGain (0), 2.0f);
+    EXPECT_EQ (filter.getQGain (1), 2.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P (FilterRates, FilterMSIIRRamps,
                           ::testing::Values (RampCase { 22050.0, 0 }, RampCase { 44100.0, 0 },
                                              RampCase { 48000.0, 0 }, RampCase { 96000.0, 0 },
@@ -496,3 +516,4 @@ TEST (FilterSmacore, ThirdOrderSectionEqualsItsFactorsInSeries)
     for (int i = 0; i < 2000; ++i)
         ASSERT_NEAR (direct.getSample (0, i), cascade.getSample (0, i), 1.0e-12) << "sample " << i;
 }
+
