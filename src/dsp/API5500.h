@@ -94,9 +94,12 @@ public:
     /** Flushes state values too small to matter (and non-finite ones); ends the block. */
     void snapToZero() noexcept;
 
-    /** beginBlock(), then every sample of channel 0, then of channel 1, ... */
+    /** beginBlock(), then every sample of channel 0, then of channel 1, ...
+        Two channels run in one loop, with the gains the channel-by-channel
+        order gives each sample: the same output, bit for bit. */
     void processChannelByChannel (const juce::dsp::AudioBlock<SampleType>& block) noexcept;
-    /** beginBlock(), then sample by sample over all channels. */
+    /** beginBlock(), then sample by sample over all channels (two channels in
+        one loop, bit for bit the same output). */
     void processSampleBySample (const juce::dsp::AudioBlock<SampleType>& block) noexcept;
 
     const juce::String& getName() const noexcept { return name; }
@@ -124,6 +127,12 @@ private:
     static bool storeIfFinite (std::atomic<double>& setting, double value) noexcept;
     void resetIfNotFinite() noexcept;
     void syncTimerPeriod();
+
+    void processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept;
+    template <typename Gains>
+    void processPairWith (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept;
+    template <int mode, typename Gains>
+    void processPairInMode (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept;
 
     // Settings as handed in by any thread.
     std::atomic<int> type { bellMode };

@@ -175,8 +175,12 @@ void MSIIR::process (const juce::dsp::AudioBlock<double>& block) noexcept
     advanceRamps();
 
     if (! bypass.load() && block.getNumSamples() > 0)
-        for (size_t ch = 0; ch < std::min<size_t> (2, block.getNumChannels()); ++ch)
-            filterChannel (block.getChannelPointer (ch), block.getNumSamples(), ch);
+    {
+        if (block.getNumChannels() >= 2)
+            filterBothChannels (block.getChannelPointer (0), block.getChannelPointer (1), block.getNumSamples());
+        else
+            filterChannel (block.getChannelPointer (0), block.getNumSamples(), 0);
+    }
 
     // The block ran with the coefficients of the previous call; the next one
     // gets those of the ramps' new positions.
@@ -207,6 +211,16 @@ void MSIIR::filterChannel (double* samples, size_t numSamples, size_t ch) noexce
         matchedZ[ch].process (context);
     else
         iirFilters[ch].processInternal (context);
+}
+
+void MSIIR::filterBothChannels (double* left, double* right, size_t numSamples) noexcept
+{
+    // The two recursions interleaved: each channel's output is what filtering
+    // it alone gives, bit for bit, in about the time of one.
+    if (filterType == matchedZBell)
+        MatchedZ<double>::processPair (matchedZ[0], matchedZ[1], left, right, numSamples);
+    else
+        smacore::Filter::processPair (iirFilters[0], iirFilters[1], left, right, numSamples);
 }
 
 bool MSIIR::effectiveValuesDifferFromTargets() const noexcept

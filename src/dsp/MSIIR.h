@@ -113,6 +113,7 @@ private:
     bool effectiveValuesDifferFromTargets() const noexcept;
     bool deviationsRamping() const noexcept;
     void filterChannel (double* samples, size_t numSamples, size_t ch) noexcept;
+    void filterBothChannels (double* left, double* right, size_t numSamples) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
     std::array<float, 2> filterFreq { 100.0f, 100.0f };

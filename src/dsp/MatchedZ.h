@@ -57,6 +57,12 @@ public:
     /** Filters every channel of the block in place, each with its own state slot. */
     void process (const juce::dsp::ProcessContextReplacing<SampleType>& context) noexcept;
 
+    /** Channel slot 0 of two filters in one loop (the left filter on the left
+        samples, the right on the right), then each one's flush: the same
+        output, bit for bit, as process() on a one-channel block of each. */
+    static void processPair (MatchedZ& left, MatchedZ& right, SampleType* leftSamples, SampleType* rightSamples,
+                             size_t numSamples) noexcept;
+
     double getFrequency() const noexcept         { return frequency; }
     double getBandwidthFactor() const noexcept   { return bandwidthFactor; }
     double getGain() const noexcept              { return gain; }
@@ -80,6 +86,8 @@ private:
     void publish (const RawCoefficients& raw) noexcept;
 
     void processChannel (SampleType* samples, size_t numSamples, size_t slot) noexcept;
+    static SampleType transposedStep (const CoefficientSet& c, SampleType in, SampleType& s3, SampleType& s4) noexcept;
+    bool isTransposedDirectFormII() const noexcept;
     void snapStateToZero() noexcept;
 
     static constexpr double referenceGain = 1.0;

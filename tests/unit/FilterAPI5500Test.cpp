@@ -1,5 +1,6 @@
 #include "dsp/API5500.h"
 #include "FilterTestHelpers.h"
+#include "support/ReferenceForms.h"
 
 #include <gtest/gtest.h>
 
@@ -428,3 +429,117 @@ TEST (FilterAPI5500, NonFiniteSettingsAreIgnored)
     EXPECT_EQ (band->getGain(), 1.0);
 }
 
+//==============================================================================
+namespace
+{
+enum class Order { channelByChannel, sampleBySample };
+
+struct PairCase
+{
+    int mode;
+    double sampleRate;
+    ReferenceForms::Signal signal;
+    Order order;
+    bool smooth;
+    int blockSize;
+};
+
+std::ostream& operator<< (std::ostream& os, const PairCase& c)
+{
+    return os << "mode " << c.mode << " at " << c.sampleRate << " Hz, " << ReferenceForms::nameOf (c.signal)
+              << (c.order == Order::channelByChannel ? ", channel by channel" : ", sample by sample")
+              << (c.smooth ? ", smoothed" : ", raw") << " gain, blocks of " << c.blockSize;
+}
+
+// The plain form: every sample through processSample, in the order asked for.
+void processPlain (Band& band, juce::AudioBuffer<double>& buffer, Order order)
+{
+    band.beginBlock();
+    const auto n = buffer.getNumSamples();
+
+    if (order == Order::channelByChannel)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (ch, i, band.processSample (ch, buffer.getSample (ch, i)));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, band.processSample (ch, buffer.getSample (ch, i)));
+    }
+}
+
+void processFast (Band& band, juce::AudioBuffer<double>& buffer, Order order)
+{
+    juce::dsp::AudioBlock<double> block (buffer);
+
+    if (order == Order::channelByChannel)
+        band.processChannelByChannel (block);
+    else
+        band.processSampleBySample (block);
+}
+
+class FilterAPI5500FastForm : public ::testing::TestWithParam<PairCase> {};
+} // namespace
+
+TEST_P (FilterAPI5500FastForm, TwoChannelLoopGivesThePlainOutputBitForBit)
+{
+    // Twin bands with the same settings and seed; the jitter is redrawn now
+    // and then, so the shared ramp is caught running, landing and resting.
+    const auto c = GetParam();
+    const BandCase settings { c.mode, c.sampleRate, 2500.0, 0.9, c.mode == Band::bellMode ? -1.3 : 1.6, -2.0 };
+    auto fast = makeBand (settings);
+    auto plain = makeBand (settings);
+
+    for (auto* band : { fast.get(), plain.get() })
+    {
+        band->setRandomSeed (99);
+        band->setRandDepth (20.0);
+        band->setSmoothRandom (c.smooth);
+    }
+
+    constexpr int total = 30000;
+    juce::AudioBuffer<double> source (2, total);
+    ReferenceForms::fill (source, c.signal, 4);
+
+    for (int start = 0, blockIndex = 0; start < total; start += c.blockSize, ++blockIndex)
+    {
+        if (blockIndex % 7 == 0 || start / 9000 != (start + c.blockSize) / 9000)
+            for (auto* band : { fast.get(), plain.get() })
+                band->timerCallback (Band::timerId);
+
+        const auto n = std::min (c.blockSize, total - start);
+        juce::AudioBuffer<double> a (2, n), b (2, n);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            a.copyFrom (ch, 0, source, ch, start, n);
+            b.copyFrom (ch, 0, source, ch, start, n);
+        }
+
+        processFast (*fast, a, c.order);
+        processPlain (*plain, b, c.order);
+        if (c.order == Order::channelByChannel)
+        {
+            fast->snapToZero();
+            plain->snapToZero();
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (ReferenceForms::firstDifference (a, b, ch), -1) << "channel " << ch << ", block at " << start;
+        ASSERT_EQ (fast->getJitteredGain(), plain->getJitteredGain()) << "block at " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Modes, FilterAPI5500FastForm,
+    ::testing::Values (PairCase { Band::bellMode, 48000.0, ReferenceForms::Signal::noise, Order::channelByChannel, true, 512 },
+                       PairCase { Band::bellMode, 96000.0, ReferenceForms::Signal::noise, Order::sampleBySample, true, 1024 },
+                       PairCase { Band::bellMode, 44100.0, ReferenceForms::Signal::sines, Order::channelByChannel, false, 100 },
+                       PairCase { Band::lowPassMode, 352800.0, ReferenceForms::Signal::sines, Order::sampleBySample, true, 7 },
+                       PairCase { Band::highPassMode, 48000.0, ReferenceForms::Signal::fullScale, Order::channelByChannel, true, 1 },
+                       PairCase { Band::lowShelfMode, 88200.0, ReferenceForms::Signal::denormals, Order::channelByChannel, true, 333 },
+                       PairCase { Band::highShelfMode, 192000.0, ReferenceForms::Signal::silence, Order::sampleBySample, false, 512 },
+                       PairCase { Band::bandPassMode, 44100.0, ReferenceForms::Signal::fullScale, Order::sampleBySample, true, 64 },
+                       PairCase { Band::bellMode, 48000.0, ReferenceForms::Signal::nonFinite, Order::channelByChannel, true, 256 }));
