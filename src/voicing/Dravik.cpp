@@ -498,6 +498,8 @@ void Dravik::filterSideChain (const Block& key) noexcept
 
 // Every group's band is taken from the signal as it arrives, before any group
 // acts; then each group that is on shelves, adds its band or peaks its target.
+// A band that no group adds is not worked out; its filter starts afresh when
+// it is next needed.
 void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSamples) noexcept
 {
     const auto targetOf = [&] (size_t index) { return index < sideChainEq1 ? work : key; };
@@ -505,6 +507,19 @@ void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSampl
     for (size_t index = 0; index < eqGroups.size(); ++index)
     {
         auto& group = eqGroups[index];
+
+        if (! (isOn (control (group.onId)) && control (group.modeId) == 1.0f))
+        {
+            group.bandIdle = true;
+            continue;
+        }
+
+        if (group.bandIdle)
+        {
+            group.filters[bandPass].reset();
+            group.bandIdle = false;
+        }
+
         const auto band = prepared (group.band, work.getNumChannels(), numSamples);
         band.copyFrom (targetOf (index));
         group.filters[bandPass].process (band);

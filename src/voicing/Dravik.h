@@ -148,6 +148,7 @@ private:
 
         std::array<MSIIR, numEqFilters> filters;
         juce::AudioBuffer<double> band;
+        bool bandIdle = true;
         const float shelfQ;
         const int gainId, freqId, onId, modeId;
     };

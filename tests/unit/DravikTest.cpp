@@ -246,6 +246,24 @@ TEST (Dravik, SmallSignalGainOfEverySetIsThatOfItsDrivesTrimsAndStages)
     }
 }
 
+// A band that no group adds is skipped; when its group adds it again it is
+// worked out as before.
+TEST (Dravik, BandIsAddedAgainAfterItsGroupLeftIt)
+{
+    Rig rig;
+    rig.applySet (VoicingSet::OmbraX2T);
+    const auto before = rig.toneGain (1000.0, 0.1, 0.6);
+
+    rig.send ({ { Dravik::inEq2Mode, 3.0f } });
+    const auto without = rig.toneGain (1000.0, 0.1, 0.6);
+    rig.send ({ { Dravik::inEq2Mode, 1.0f } });
+    const auto after = rig.toneGain (1000.0, 0.1, 0.6);
+
+    EXPECT_NEAR (toDb (after), toDb (expectedSmallSignalGain (VoicingSet::OmbraX2T, 1000.0)), 0.01);
+    EXPECT_NEAR (toDb (after), toDb (before), 1.0e-3);
+    EXPECT_GT (std::abs (toDb (without / after)), 0.02);
+}
+
 TEST (Dravik, LoudSineIsCompressedAndHeldBelowTheClipperCeiling)
 {
     for (auto set : everySet)
@@ -311,7 +329,8 @@ std::function<void (Rig&)> driveCheck (float drive, double divisor, Dravik::Stag
     };
 }
 
-// The group's filters after their 1 ms ramps: mode 0 runs the shelf, mode 2 the peaks.
+// The group's filters after their 1 ms ramps: mode 0 runs the shelf, mode 1
+// the band-pass, mode 2 the peaks.
 std::function<void (Rig&)> eqGroupCheck (Dravik::EqGroup group, int onId, int modeId, double shelfQ, float g, float f)
 {
     return [=] (Rig& rig) {
@@ -330,6 +349,7 @@ std::function<void (Rig&)> eqGroupCheck (Dravik::EqGroup group, int onId, int mo
         const auto peakQ = 0.84945 + (2.002 - 0.84945) * g / 1.2;
         settled (0.0f);
         expectFilter (Dravik::shelf, shelfQ, 1.0 + g);
+        settled (1.0f);
         expectFilter (Dravik::bandPass, 0.4, 1.0);
         settled (2.0f);
         expectFilter (Dravik::firstPeak, peakQ, 1.0 - g * 0.5);
