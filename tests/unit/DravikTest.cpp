@@ -1,4 +1,5 @@
 #include "support/SignalTestUtils.h"
+#include "support/VoicingTestSupport.h"
 #include "voicing/Dravik.h"
 #include "voicing/DravikSection.h"
 #include "voicing/VoicingSets.h"
@@ -21,23 +22,12 @@ using Complex = std::complex<double>;
 constexpr double rate = 48000.0;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-const std::vector<VoicingSet> everySet { VoicingSet::OmbraX2, VoicingSet::OmbraX2T, VoicingSet::OmbraX8,
-                                         VoicingSet::OmbraX8T1, VoicingSet::OmbraX8T2, VoicingSet::CreskX2,
-                                         VoicingSet::CreskX2T, VoicingSet::CreskX8, VoicingSet::CreskX8T1,
-                                         VoicingSet::CreskX8T2 };
+const auto& everySet = VoicingTestSupport::everySet();
 
-// The value of one of Dravik's ids in a set, read from the set's tables.
+// The value of one of Dravik's ids in a set.
 float setValue (VoicingSet set, int id)
 {
-    const auto& ids = Voicing::dravikIntIDs;
-    const auto& values = *Voicing::getVoicingSetData (set).dravikValues;
-
-    for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[i] == id)
-            return values[i - 1];
-
-    ADD_FAILURE() << "id " << id << " is in no set";
-    return 0.0f;
+    return VoicingTestSupport::valueInSet (Voicing::dravikIntIDs, *Voicing::getVoicingSetData (set).dravikValues, id);
 }
 
 // A Dravik in its section, prepared at 48 kHz, with a seeded generator and a
