@@ -78,6 +78,11 @@ void Ferrel::prepareToPlay (const juce::dsp::ProcessSpec& newSpec)
     rebuildOversamplers();
     prepareFiltersAndStages();
     reapplyAllControls();
+
+    // The shelf paths start from cleared filters: there is no earlier gain
+    // for their first block to glide from.
+    lastHighShelfGain = highShelfGain;
+    lastAirGain = airGain;
 }
 
 void Ferrel::rebuildOversamplers()
@@ -436,8 +441,9 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
 
     processModulation (numChannels, n);
     tremorFilter.process (wet);
-    processShelves (numChannels, n);
+    processLowShelf (numChannels, n);
     processBands (numChannels, n);
+    processHighShelf (numChannels, n);
     processSoulSection (numChannels, n);
 
     if (isOn (control (highPassOnId)))
@@ -493,46 +499,52 @@ void Ferrel::processModulation (int numChannels, int n) noexcept
 }
 
 // Both shelves are parallel paths: a filtered, scaled copy of the signal added
-// to it. The high shelf's and the air band's gains glide over one block.
-void Ferrel::processShelves (int numChannels, int n) noexcept
+// to it (or taken from it).
+void Ferrel::processLowShelf (int numChannels, int n) noexcept
 {
+    if (! isOn (control (lowShelfOnId)))
+        return;
+
     const auto channels = (size_t) numChannels;
     double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+    const auto g = (double) lowShelfGain;
+    const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
 
-    if (isOn (control (lowShelfOnId)))
+    for (int i = 0; i < n; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+            w[ch][i] += sign * lowShelfFilter.processSample (ch, g * w[ch][i]);
+}
+
+// The air band filters the signal with the high shelf already added; both
+// gains glide over one block from the previous block's.
+void Ferrel::processHighShelf (int numChannels, int n) noexcept
+{
+    if (! isOn (control (highShelfOnId)))
+        return;
+
+    const auto channels = (size_t) numChannels;
+    double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+    const auto sign = isOn (control (highShelfCutId)) ? -1.0 : 1.0;
+    const auto shelfFrom = (double) lastHighShelfGain, airFrom = (double) lastAirGain;
+    const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
+    const auto airStep = ((double) airGain - airFrom) / n;
+
+    for (int i = 0; i < n; ++i)
     {
-        const auto g = (double) lowShelfGain;
-        const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
+        const auto shelf = sign * (shelfFrom + i * shelfStep);
+        const auto air = sign * (airFrom + i * airStep);
 
-        for (int i = 0; i < n; ++i)
-            for (size_t ch = 0; ch < channels; ++ch)
-                w[ch][i] += sign * lowShelfFilter.processSample (ch, g * w[ch][i]);
-    }
-
-    if (isOn (control (highShelfOnId)))
-    {
-        const auto sign = isOn (control (highShelfCutId)) ? -1.0 : 1.0;
-        const auto shelfFrom = (double) lastHighShelfGain, airFrom = (double) lastAirGain;
-        const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
-        const auto airStep = ((double) airGain - airFrom) / n;
-
-        for (int i = 0; i < n; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
         {
-            const auto shelf = sign * (shelfFrom + i * shelfStep);
-            const auto air = sign * (airFrom + i * airStep);
-
-            for (size_t ch = 0; ch < channels; ++ch)
-            {
-                auto x = w[ch][i];
-                x += shelf * highShelfFilter.processSample (ch, x);
-                x += air * airFilter.processSample (ch, x);
-                w[ch][i] = x;
-            }
+            auto x = w[ch][i];
+            x += shelf * highShelfFilter.processSample (ch, x);
+            x += air * airFilter.processSample (ch, x);
+            w[ch][i] = x;
         }
-
-        lastHighShelfGain = highShelfGain;
-        lastAirGain = airGain;
     }
+
+    lastHighShelfGain = highShelfGain;
+    lastAirGain = airGain;
 }
 
 // Each band runs its fixed resonance and its main bell; the companion

@@ -131,7 +131,8 @@ private:
     // The audio path, one slice of at most the prepared block size.
     void processSlice (juce::AudioBuffer<double>& buffer, int start, int numSamples) noexcept;
     void processModulation (int numChannels, int numSamples) noexcept;
-    void processShelves (int numChannels, int numSamples) noexcept;
+    void processLowShelf (int numChannels, int numSamples) noexcept;
+    void processHighShelf (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
     void processSoulSection (int numChannels, int numSamples) noexcept;
     void processSoulStages (juce::dsp::AudioBlock<double>& block) noexcept;
