@@ -779,11 +779,12 @@ void Ferrel::processQuarn (Block& out) noexcept
         t0[i] = t1[i] = monoMid (cLeft, cRight) * driveIn;
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        quarnStageTwo.renderBlock (t.getChannelPointer ((size_t) ch), n, ch);
-        quarnStageOne.renderBlock (t.getChannelPointer ((size_t) ch), n, ch);
-    }
+    // A stage at volume 0 hands every sample back unchanged; nothing sets
+    // these stages' volumes yet, so they are passed over until something does.
+    for (auto* stage : { &quarnStageTwo, &quarnStageOne })
+        if (stage->getVolume() > 0.0f)
+            for (int ch = 0; ch < 2; ++ch)
+                stage->renderBlock (t.getChannelPointer ((size_t) ch), n, ch);
 
     for (int i = 0; i < n; ++i)
     {
