@@ -104,39 +104,49 @@ TEST_F (Panel, OnlyShiftAloneArmsTheCouplers)
     }
 }
 
-TEST_F (Panel, ShiftDragOfAFaderMovesTheInputButNotTheOtherFader)
+// Shift-drags of one control from the start values (input -2 dB, the others
+// 0 dB), with and without the fader link.
+TEST_F (Panel, ShiftDragMovesThePartnersTheOtherWay)
 {
-    GuiTest::HeldKeys keys (shift);
-    pressOn (outL);
-    dragTo (outL, 1.5);
-    release (outL);
+    enum Control { in, comp, left, right };
 
-    EXPECT_NEAR (input.getValue(), -3.5, 1.0e-9);
-    EXPECT_EQ (outR.getValue(), 0.0);
-    EXPECT_EQ (compOut.getValue(), 0.0) << "the compressor output couples one way only";
-}
+    struct Case
+    {
+        Control dragged;
+        double to;
+        bool linked;
+        double input, compressorOut, faderL, faderR;
+    };
 
-TEST_F (Panel, WithTheLinkOnTheOtherFaderFollows)
-{
-    linker->enableLink (true);
-    GuiTest::HeldKeys keys (shift);
-    pressOn (outL);
-    dragTo (outL, 1.5);
-    release (outL);
+    const Case cases[] = {
+        { left, 1.5, false, -3.5, 0.0, 1.5, 0.0 },  // the other fader stays
+        { left, 1.5, true, -3.5, 0.0, 1.5, 1.5 },   // unless the link is on
+        { right, -2.0, false, 0.0, 0.0, 0.0, -2.0 },
+        { comp, 2.5, false, -2.0, 2.5, -2.5, -2.5 },
+        { comp, 2.5, true, -2.0, 2.5, -2.5, -2.5 },
+    };
 
-    EXPECT_NEAR (outR.getValue(), 1.5, 1.0e-9);
-    EXPECT_NEAR (input.getValue(), -3.5, 1.0e-9);
-}
+    for (const auto& c : cases)
+    {
+        juce::Slider* controls[] = { &input, &compOut, &outL, &outR };
+        const double start[] = { -2.0, 0.0, 0.0, 0.0 };
 
-TEST_F (Panel, CompressorOutputMovesBothFaders)
-{
-    GuiTest::HeldKeys keys (shift);
-    pressOn (compOut);
-    dragTo (compOut, 2.5);
-    release (compOut);
+        for (size_t i = 0; i < 4; ++i)
+            controls[i]->setValue (start[i], juce::dontSendNotification);
 
-    EXPECT_NEAR (outL.getValue(), -2.5, 1.0e-9);
-    EXPECT_NEAR (outR.getValue(), -2.5, 1.0e-9);
+        linker->enableLink (c.linked);
+        GuiTest::HeldKeys keys (shift);
+        auto& dragged = *controls[(size_t) c.dragged];
+        pressOn (dragged);
+        dragTo (dragged, c.to);
+        release (dragged);
+
+        const auto where = "control " + std::to_string (c.dragged) + (c.linked ? " linked" : "");
+        EXPECT_NEAR (input.getValue(), c.input, 1.0e-9) << where;
+        EXPECT_NEAR (compOut.getValue(), c.compressorOut, 1.0e-9) << where << ": one way only";
+        EXPECT_NEAR (outL.getValue(), c.faderL, 1.0e-9) << where;
+        EXPECT_NEAR (outR.getValue(), c.faderR, 1.0e-9) << where;
+    }
 }
 
 TEST_F (Panel, PartnerStopsAtItsRangeAndRemembersTheClampedValue)
