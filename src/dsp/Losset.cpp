@@ -1,4 +1,5 @@
 #include "dsp/Losset.h"
+#include "dsp/RampTarget.h"
 
 #include <cmath>
 
@@ -33,13 +34,17 @@ void Losset::prepare (double newSampleRate, float dcBlockerFc)
 
     const auto version = settingsVersion.load (std::memory_order_acquire);
     selectFunctions();
-    const auto startVolume = saturating.load() ? (double) volume.load() : 0.0;
 
+    // Every preparation starts the stage from nothing; a volume already set
+    // fades in over the ramp, so a re-preparation never switches in at full level.
     for (int c = 0; c < numChannels; ++c)
     {
         takenVersion[c] = version;
         smoothedVolume[c].reset ((int) std::floor (rampSeconds * rate));
-        smoothedVolume[c].setCurrentAndTargetValue (startVolume);
+        smoothedVolume[c].setCurrentAndTargetValue (0.0);
+
+        if (saturating.load())
+            Ramp::setTarget (smoothedVolume[c], (double) volume.load());
     }
 }
 
@@ -94,7 +99,7 @@ void Losset::takeSettings (int channel) noexcept
     selectFunctions();
 
     if (saturating.load())
-        smoothedVolume[channel].setTargetValue ((double) volume.load());
+        Ramp::setTarget (smoothedVolume[channel], (double) volume.load());
 }
 
 void Losset::render (double& sample, int channel) noexcept

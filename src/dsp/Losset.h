@@ -40,8 +40,8 @@ public:
     explicit Losset (const stk::Stk* rateSource = nullptr, DCBlockerCorner* sharedCorner = nullptr);
 
     /** Sets the DC blockers' corner and a 50 ms volume ramp for this rate. The
-        volume stays where it was set, without a ramp (0 for a stage never set);
-        the DC blockers' state is kept. */
+        stage restarts from volume 0: a volume set earlier is kept and fades in
+        over the ramp. The DC blockers' state is kept. */
     void prepare (double sampleRate, float dcBlockerFc);
 
     //==========================================================================

@@ -62,8 +62,9 @@ public:
     SampleType processSample (int channel, SampleType keySample) noexcept;
 
     /** The once-per-block automatic attack and release from the key's crest
-        factor. Does nothing unless an automatic time is switched on. Silence
-        gives no crest factor, so a block without sound keeps the previous times. */
+        factor. Does nothing unless an automatic time is switched on. A block
+        that gives no crest factor at all (silence from the start, or only
+        non-finite samples, which count as silence) keeps the previous times. */
     void processCrestFactor (const SampleType* keySamples, int numSamples) noexcept;
 
     //==========================================================================
@@ -78,7 +79,8 @@ public:
 private:
     double coefficientFor (double timeMs) const noexcept;
     void updateTimeConstantScale() noexcept;
-    bool analyseCrest (double keySample) noexcept;
+    double analyseCrest (double keySample) noexcept;
+    void seedCrest (double firstSample) noexcept;
 
     std::atomic<bool> autoAttack { false }, autoRelease { false };
 

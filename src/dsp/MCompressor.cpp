@@ -24,7 +24,10 @@ void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     takenParameterUpdates = shared.parameterUpdates.load (std::memory_order_acquire);
     loadSettings();
     restoreSetTimes();
-    reset();
+
+    // The level-direction memory carries over, so a re-preparation in the
+    // middle of a rise does not count as a new turn of the level.
+    detector.reset();
 }
 
 template <typename SampleType>

@@ -29,7 +29,9 @@ public:
 
     MCompressor();
 
-    /** Prepares the detector for the rate and channels, takes every value set so far and clears the state. */
+    /** Prepares the detector for the rate and channels, takes every value set so
+        far and clears the envelopes and the crest analysis. The level-direction
+        memory of the random variation is kept. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the envelopes, the crest analysis and the level-direction memory. */

@@ -16,17 +16,14 @@ LinearRamp rampHalfwayTo (double target)
     return ramp;
 }
 
-// Steps left until the ramp lands on its target, counted on a copy.
 int stepsLeft (LinearRamp ramp)
 {
     int steps = 0;
-
     while (ramp.isSmoothing())
     {
         ramp.getNextValue();
         ++steps;
     }
-
     return steps;
 }
 } // namespace

@@ -175,14 +175,41 @@ TEST (SatLosset, VolumeRampsOverFiftyMilliseconds)
     }
 }
 
-TEST (SatLosset, VolumeSetBeforePrepareIsKeptWithoutARamp)
+// A volume set before a preparation is kept, but every preparation starts the
+// stage from 0 and fades it in over the ramp again, a re-preparation too.
+TEST (SatLosset, VolumeSetBeforePrepareFadesInAfterEveryPreparation)
 {
+    constexpr double rate = 48000.0;
+    const auto rampLength = (int) std::floor (0.05 * rate);
+    const auto x = 0.9;
+    const auto expectedAt = [&] (int n)
+    {
+        const auto v = (float) (0.3 * std::min (1.0, (double) n / rampLength));
+        return (1.0 - (double) v) * x + clipCascade (v * (float) x);
+    };
+
     Losset stage;
     stage.setVolume (0.3f);
-    stage.prepare (48000.0, 20.0f);
 
-    EXPECT_NEAR (renderOne (stage, 0.9), 0.7 * 0.9 + clipCascade (0.3f * 0.9f), 1.0e-6);
-    EXPECT_NEAR (renderOne (stage, 0.9, 1), 0.7 * 0.9 + clipCascade (0.3f * 0.9f), 1.0e-6);
+    for (int preparation = 0; preparation < 2; ++preparation)
+    {
+        stage.prepare (rate, 20.0f);
+
+        for (int n = 1; n <= rampLength + 10; ++n)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto y = renderOne (stage, x, channel);
+
+                if (n == 1 || n == rampLength / 3 || n >= rampLength)
+                {
+                    ASSERT_NEAR (y, expectedAt (n), 1.0e-6) << "preparation " << preparation << ", sample " << n;
+                }
+            }
+        }
+
+        EXPECT_EQ (stage.getVolume(), 0.3f);
+    }
 }
 
 TEST (SatLosset, ShaperChangeIsTakenAtTheNextSample)
