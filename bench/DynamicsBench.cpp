@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 #include "dsp/Losset.h"
 #include "dsp/MCompressor.h"
+#include "dsp/MLimiter.h"
 
 namespace
 {
@@ -12,7 +13,8 @@ bench::BlockRig<double> makeDynamicsRig()
 } // namespace
 
 // The channel compressor as the processor runs it: crest analysis on the key,
-// then every sample keyed by itself, with automatic times and a soft knee.
+// then every sample keyed by itself, with automatic times and a soft knee. The
+// plain form (one sample at a time, kept as the reference) beside the run form.
 static void BM_CompressorStereoBlock (benchmark::State& state)
 {
     auto rig = makeDynamicsRig();
@@ -24,6 +26,8 @@ static void BM_CompressorStereoBlock (benchmark::State& state)
     compressor.getDetector().setAutoRelease (true);
     compressor.getDetector().setTauFactor (178.3f);
     compressor.prepare (rig.spec);
+    const auto runForm = state.range (0) == 1;
+    float gains[bench::blockSize];
 
     bench::timeBlocks (state, rig, [&]
     {
@@ -34,15 +38,26 @@ static void BM_CompressorStereoBlock (benchmark::State& state)
         {
             auto* samples = rig.work.getWritePointer (c);
 
+            if (runForm)
+            {
+                compressor.processBlockWithSideChain (c, samples, samples, bench::blockSize, gains);
+                continue;
+            }
+
             for (int i = 0; i < bench::blockSize; ++i)
             {
                 int rangeActive = 0;
                 samples[i] = compressor.processSampleWithSideChain (c, samples[i], samples[i], rangeActive);
+                gains[i] = compressor.getGainFactor();
             }
         }
+
+        benchmark::DoNotOptimize (gains);
     });
+
+    state.SetLabel (runForm ? "run form" : "plain form");
 }
-BENCHMARK (BM_CompressorStereoBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CompressorStereoBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // Baseline: the framework's own compressor on the same block.
 static void BM_FrameworkCompressorStereoBlock (benchmark::State& state)
@@ -122,3 +137,27 @@ static void BM_FrameworkWaveShaperTanhStereoBlock (benchmark::State& state)
     bench::timeReplacing (state, rig, shaper);
 }
 BENCHMARK (BM_FrameworkWaveShaperTanhStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The two-stage limiter at a ceiling the noise block crosses, beside the
+// framework's own limiter on the same block.
+static void BM_LimiterStereoBlock (benchmark::State& state)
+{
+    auto rig = makeDynamicsRig();
+    MLimiter<double> limiter;
+    limiter.setThreshold (-6.0);
+    limiter.setRelease (50.0);
+    limiter.prepare (rig.spec);
+    bench::timeReplacing (state, rig, limiter);
+}
+BENCHMARK (BM_LimiterStereoBlock)->Unit (benchmark::kMicrosecond);
+
+static void BM_FrameworkLimiterStereoBlock (benchmark::State& state)
+{
+    auto rig = makeDynamicsRig();
+    juce::dsp::Limiter<double> limiter;
+    limiter.setThreshold (-6.0);
+    limiter.setRelease (50.0);
+    limiter.prepare (rig.spec);
+    bench::timeReplacing (state, rig, limiter);
+}
+BENCHMARK (BM_FrameworkLimiterStereoBlock)->Unit (benchmark::kMicrosecond);

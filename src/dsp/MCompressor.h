@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CompressorKernels.h"
 #include "dsp/MBallisticsFilter.h"
 
 #include <juce_core/juce_core.h>
@@ -72,6 +73,16 @@ public:
     SampleType processSampleWithSideChain (int channel, SampleType sideChain, SampleType input,
                                            int& rangeActive) noexcept;
 
+    /** processSampleWithSideChain() over a run of one channel, the settings
+        taken once at its start: the same results to single-precision rounding
+        (the gain computer's logarithms and powers are vector ones, each gain
+        within a few units in the last place; a ratio of 1 gives exactly 1).
+        gains, when given, receives each sample's gain factor, as
+        getGainFactor() would have read it. While the random variation may move
+        the detector's times, the run is processed one sample at a time. */
+    void processBlockWithSideChain (int channel, const SampleType* sideChain, SampleType* samples,
+                                    int numSamples, float* gains = nullptr) noexcept;
+
     /** The plain hard-knee gain computer keyed by the sample itself (no knee,
         range, mode or random variation): the limiter's stage step. */
     SampleType processSampleHardKnee (int channel, SampleType input) noexcept;
@@ -118,6 +129,21 @@ private:
     GainComputation computeCurveGain (double envelope, double levelDb) const noexcept;
     KneeBounds kneeBounds() const noexcept;
     float kneeGain (double envelope, float exponent) const noexcept;
+
+    struct KneeShape
+    {
+        float boundGain, exponent;
+    };
+
+    KneeShape kneeShape (float exponent) const noexcept;
+    float curveExponent() const noexcept;
+    float rangeFloorGain() const noexcept;
+    CompressorKernels::GainCurve gainCurve() const noexcept;
+    bool randomMayVaryTimes() const noexcept;
+    int trackLevelTurn (double levelDb, double roundedLevelDb) noexcept;
+    static constexpr int runLength = 64;
+    void processRun (int channel, const SampleType* sideChain, SampleType* samples, int numSamples,
+                     float* gains) noexcept;
     float applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept;
     void varyTimes (double levelDb, float gainDb) noexcept;
     double drawTimeScale (float slope, float gainDb) noexcept;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -779,4 +780,213 @@ TEST (DynCompressor, PrepareKeepsTheLevelDirectionMemory)
 
     EXPECT_LT (detector.getAttackTime(), attackMs);
     EXPECT_GE (detector.getAttackTime(), attackMs * 0.99 - 1.0e-12);
+}
+
+//==============================================================================
+// The run form against the per-sample form, which stays the reference.
+namespace
+{
+    enum class Key { noise, sine, silence, denormals, fullScale, bursts };
+
+    double keySample (Key key, juce::Random& random, double rate, int i, int channel)
+    {
+        const auto phase = juce::MathConstants<double>::twoPi * 440.0 * (double) i / rate + channel;
+
+        switch (key)
+        {
+            case Key::noise:     return random.nextDouble() * 2.0 - 1.0;
+            case Key::sine:      return 0.5 * std::sin (phase);
+            case Key::silence:   return 0.0;
+            case Key::denormals: return (random.nextBool() ? 1.0 : -1.0) * 1.0e-310 * random.nextDouble();
+            case Key::fullScale: return std::sin (phase) > 0.0 ? 1.0 : -1.0;
+            case Key::bursts:    return (i / 4800) % 2 == 0 ? 0.9 * std::sin (phase) : 1.0e-4 * std::sin (phase);
+        }
+
+        return 0.0;
+    }
+
+    struct Setting
+    {
+        const char* name;
+        Mode mode;
+        double thresholdDb, ratio, kneeDb, rangeDb;
+        bool automaticTimes, random;
+    };
+
+    struct RunCase
+    {
+        Setting setting;
+        Key key;
+        double rate;
+        int blockSize;
+    };
+
+    void PrintTo (const RunCase& c, std::ostream* os)
+    {
+        *os << c.setting.name << ", key " << (int) c.key << " at " << c.rate << " Hz, blocks of " << c.blockSize;
+    }
+
+    class DynCompressorRuns : public ::testing::TestWithParam<RunCase> {};
+
+    void configure (Compressor& compressor, const RunCase& c)
+    {
+        const auto& s = c.setting;
+        compressor.setOpMode (s.mode);
+        compressor.setThreshold (s.thresholdDb);
+        compressor.setRatio (s.ratio);
+        compressor.setKnee (s.kneeDb);
+        compressor.setRange (s.rangeDb);
+        compressor.setAttack (3.0);
+        compressor.setRelease (60.0);
+        compressor.setRandomAttack (s.random);
+        compressor.setRandomRelease (s.random);
+        compressor.setRandomSeed (5);
+        compressor.getDetector().setAutoAttack (s.automaticTimes);
+        compressor.getDetector().setAutoRelease (s.automaticTimes);
+        compressor.getDetector().setTauFactor (178.3f);
+        compressor.prepare (stereoSpec (c.rate, c.blockSize));
+    }
+
+    struct Rendered
+    {
+        std::vector<double> inputs[2], samples[2];
+        std::vector<float> gains[2];
+    };
+
+    template <typename Process>
+    Rendered renderRuns (const RunCase& c, Process&& process)
+    {
+        Compressor compressor;
+        configure (compressor, c);
+
+        const auto total = (int) (0.5 * c.rate);
+        Rendered out;
+        std::vector<double> keys[2];
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::Random random (3 + ch);
+
+            for (int i = 0; i < total; ++i)
+                keys[ch].push_back (keySample (c.key, random, c.rate, i, ch));
+
+            out.inputs[ch] = out.samples[ch] = SignalTestUtils::sine (1000.0, c.rate, total, 0.8);
+            out.gains[ch].resize ((size_t) total);
+        }
+
+        for (int start = 0; start < total; start += c.blockSize)
+        {
+            const auto n = std::min (c.blockSize, total - start);
+            compressor.beginBlock();
+            compressor.getDetector().processCrestFactor (keys[0].data() + start, n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                process (compressor, ch, keys[ch].data() + start, out.samples[ch].data() + start,
+                         out.gains[ch].data() + start, n);
+        }
+
+        return out;
+    }
+
+    // Distance in single-precision units in the last place (same sign assumed).
+    int64_t ulpDistance (float a, float b)
+    {
+        int32_t ia, ib;
+        std::memcpy (&ia, &a, sizeof ia);
+        std::memcpy (&ib, &b, sizeof ib);
+        return std::abs ((int64_t) ia - (int64_t) ib);
+    }
+}
+
+// The vector logarithm and power round differently from the plain ones in
+// the last places of double precision; the gain is rounded to single
+// precision twice on its way (the power, then back from its dB value), and
+// one unit of difference in the dB value (single precision, up to 100 dB)
+// moves the gain by up to some 12 units: allow 16.
+TEST_P (DynCompressorRuns, RunFormGivesThePerSampleGains)
+{
+    const auto& c = GetParam();
+
+    const auto reference = renderRuns (c, [] (Compressor& compressor, int ch, const double* key, double* samples,
+                                              float* gains, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            int rangeActive = 0;
+            samples[i] = compressor.processSampleWithSideChain (ch, key[i], samples[i], rangeActive);
+            gains[i] = compressor.getGainFactor();
+        }
+    });
+
+    const auto fast = renderRuns (c, [] (Compressor& compressor, int ch, const double* key, double* samples,
+                                         float* gains, int n)
+    {
+        compressor.processBlockWithSideChain (ch, key, samples, n, gains);
+    });
+
+    const auto unity = c.setting.ratio == 1.0;
+    int64_t largest = 0;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (size_t i = 0; i < reference.gains[ch].size(); ++i)
+        {
+            const auto distance = ulpDistance (reference.gains[ch][i], fast.gains[ch][i]);
+            largest = std::max (largest, distance);
+            ASSERT_LE (distance, unity ? 0 : 16) << ch << ", " << i << ": " << reference.gains[ch][i] << " vs " << fast.gains[ch][i];
+            ASSERT_EQ (fast.samples[ch][i], fast.inputs[ch][i] * (double) fast.gains[ch][i]) << ch << ", " << i;
+        }
+    }
+
+    RecordProperty ("largestGainDifferenceInUnits", std::to_string (largest));
+}
+
+namespace
+{
+    std::vector<RunCase> compressorRunCases()
+    {
+        const Setting settings[] {
+            { "hardKnee",          Mode::compressor, -20.0, 4.0,    0.0, 50.0, false, false },
+            { "softKneeAutomatic", Mode::compressor, -20.0, 1.8,    1.8, 50.0, true,  false },
+            { "kneePastFullScale", Mode::compressor,  -2.0, 8.0,   10.0, 12.0, false, false },
+            { "expanderKnee",      Mode::expander,   -40.0, 3.0,   10.0, 30.0, false, false },
+            { "expanderNoRange",   Mode::expander,   -30.0, 2.0,    0.0, 120.0, false, false },
+            { "ratioOne",          Mode::compressor, -60.0, 1.0,    6.0, 50.0, true,  false },
+            { "noThreshold",       Mode::compressor, -250.0, 2.0,   0.0, 50.0, false, false },
+            { "randomTimes",       Mode::compressor, -30.0, 4.0,    3.0, 50.0, false, true },
+        };
+
+        std::vector<RunCase> cases;
+
+        for (const auto& setting : settings)
+            for (const auto key : { Key::noise, Key::sine, Key::silence, Key::denormals, Key::fullScale, Key::bursts })
+                for (const auto& [rate, blockSize] : { std::pair { 48000.0, 512 }, std::pair { 44100.0, 1 },
+                                                       std::pair { 96000.0, 333 } })
+                    cases.push_back ({ setting, key, rate, blockSize });
+
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DynCompressorRuns, ::testing::ValuesIn (compressorRunCases()));
+
+// A ratio of 1 leaves every sample exactly as it was, in the run form too.
+TEST (DynCompressor, RunFormAtRatioOneIsExactlyUnity)
+{
+    for (const auto mode : { Mode::compressor, Mode::expander })
+    {
+        Compressor compressor;
+        compressor.setThreshold (-60.0);
+        compressor.setKnee (6.0);
+        compressor.setOpMode (mode);
+        compressor.prepare (stereoSpec());
+
+        auto signal = SignalTestUtils::sine (997.0, sampleRate, 4800, 0.9);
+        const auto original = signal;
+        std::vector<float> gains (signal.size());
+        compressor.processBlockWithSideChain (1, signal.data(), signal.data(), (int) signal.size(), gains.data());
+
+        EXPECT_EQ (signal, original);
+        EXPECT_EQ (gains, std::vector<float> (gains.size(), 1.0f));
+    }
 }
