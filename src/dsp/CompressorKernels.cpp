@@ -6,6 +6,8 @@
 #include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
+#include "dsp/SingleRounding-inl.h"
+
 #include "dsp/CompressorKernels.h"
 
 #include <cmath>
@@ -18,15 +20,7 @@ namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// A double holding a single-precision result: rounds to single precision and
-// back. A single-precision product of single-precision values done in double
-// and rounded this way is exactly the single-precision product.
-template <class D, class V>
-HWY_INLINE V roundToFloat (D d, V x)
-{
-    const hn::Rebind<float, D> df;
-    return hn::PromoteTo (d, hn::DemoteTo (df, x));
-}
+using SingleRounding::HWY_NAMESPACE::roundToFloat;
 
 // x^y for x > 0 in the ordinary range, 1 for y = 0 exactly.
 template <class D, class V>

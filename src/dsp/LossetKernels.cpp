@@ -6,6 +6,8 @@
 #include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
+#include "dsp/SingleRounding-inl.h"
+
 #include "dsp/LossetKernels.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -15,15 +17,7 @@ namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// A double holding a single-precision result: rounds to single precision and
-// back. Single-precision +, -, * and / of single-precision values done in
-// double and rounded this way give exactly the single-precision result.
-template <class D, class V>
-HWY_INLINE V roundToFloat (D d, V x)
-{
-    const hn::Rebind<float, D> df;
-    return hn::PromoteTo (d, hn::DemoteTo (df, x));
-}
+using SingleRounding::HWY_NAMESPACE::roundToFloat;
 
 void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain)
 {

@@ -140,6 +140,13 @@ TEST (DynCompressor, RatioOneLeavesEverySampleUntouched)
                 ASSERT_EQ (rangeActive, 0);
             }
         }
+
+        // The run form as well.
+        auto block = signal;
+        std::vector<float> gains (block.size());
+        compressor.processBlockWithSideChain (1, block.data(), block.data(), (int) block.size(), gains.data());
+        EXPECT_EQ (block, signal);
+        EXPECT_EQ (gains, std::vector<float> (gains.size(), 1.0f));
     }
 }
 
@@ -969,24 +976,3 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, DynCompressorRuns, ::testing::ValuesIn (compressorRunCases()));
-
-// A ratio of 1 leaves every sample exactly as it was, in the run form too.
-TEST (DynCompressor, RunFormAtRatioOneIsExactlyUnity)
-{
-    for (const auto mode : { Mode::compressor, Mode::expander })
-    {
-        Compressor compressor;
-        compressor.setThreshold (-60.0);
-        compressor.setKnee (6.0);
-        compressor.setOpMode (mode);
-        compressor.prepare (stereoSpec());
-
-        auto signal = SignalTestUtils::sine (997.0, sampleRate, 4800, 0.9);
-        const auto original = signal;
-        std::vector<float> gains (signal.size());
-        compressor.processBlockWithSideChain (1, signal.data(), signal.data(), (int) signal.size(), gains.data());
-
-        EXPECT_EQ (signal, original);
-        EXPECT_EQ (gains, std::vector<float> (gains.size(), 1.0f));
-    }
-}
