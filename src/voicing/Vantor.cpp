@@ -613,40 +613,23 @@ void Vantor::processLosset (const Block& b) noexcept
 
 void Vantor::processVantorMainSat (const Block& b) noexcept
 {
-    const auto mode = control (channelMode);
-
-    if (! (mode >= 1.0f && isStereo (b)))
-    {
-        processLosset (b);
-        return;
-    }
-
-    const auto n = b.getNumSamples();
-    splitMidSide (b, n, 1.0);
-
-    if (mode == (float) midMode)
-        processLosset (midBlock (n));
-    else if (mode == (float) sideMode)
-        processLosset (sideBlock (n));
-
-    recombine (b, 1.0, 1.0, 1.0);
+    saturateChosenPart (b, &Vantor::processLosset);
 }
 
 void Vantor::processVantorMainSatWithOS (const Block& b) noexcept
 {
-    const auto kind = control (oversamplerKind);
-    const auto saturate = [this, kind] (const Block& target) {
-        if (kind == 1.0f || kind == 2.0f)
-            oversampleWithFramework (target);
-        else if (kind == (float) ownOversamplerKind)
-            oversampleWithOwn (target);
-    };
+    saturateChosenPart (b, &Vantor::saturateOversampled);
+}
 
+// From mode 1 on (with two channels) only the mid or the side is saturated,
+// and the channels are summed back even when neither is.
+void Vantor::saturateChosenPart (const Block& b, Saturation saturate) noexcept
+{
     const auto mode = control (channelMode);
 
     if (! (mode >= 1.0f && isStereo (b)))
     {
-        saturate (b);
+        (this->*saturate) (b);
         return;
     }
 
@@ -654,11 +637,21 @@ void Vantor::processVantorMainSatWithOS (const Block& b) noexcept
     splitMidSide (b, n, 1.0);
 
     if (mode == (float) midMode)
-        saturate (midBlock (n));
+        (this->*saturate) (midBlock (n));
     else if (mode == (float) sideMode)
-        saturate (sideBlock (n));
+        (this->*saturate) (sideBlock (n));
 
     recombine (b, 1.0, 1.0, 1.0);
+}
+
+void Vantor::saturateOversampled (const Block& b) noexcept
+{
+    const auto kind = control (oversamplerKind);
+
+    if (kind == 1.0f || kind == 2.0f)
+        oversampleWithFramework (b);
+    else if (kind == (float) ownOversamplerKind)
+        oversampleWithOwn (b);
 }
 
 void Vantor::oversampleWithFramework (const Block& b) noexcept

@@ -140,6 +140,9 @@ private:
     void mainSaturation (const Block& block) noexcept;
     void processDIEngine (const Block& block) noexcept;
     void mixDryAndWet (const Block& block, const Block& dry) noexcept;
+    using Saturation = void (Vantor::*) (const Block&) noexcept;
+    void saturateChosenPart (const Block& b, Saturation saturate) noexcept;
+    void saturateOversampled (const Block& b) noexcept;
     void oversampleWithFramework (const Block& b) noexcept;
     void oversampleWithOwn (const Block& b) noexcept;
 
