@@ -8,7 +8,7 @@
 namespace
 {
 using Block = juce::dsp::AudioBlock<double>;
-using Type = StateVariableTPT::Type;
+using Type = TptFilter::Type;
 
 std::vector<VoicingModule::ControlSlot> ferrelSlots()
 {
@@ -62,6 +62,16 @@ Ferrel::Ferrel (DCBlockerCorner* sharedCorner)
     o2StageThree.setStageType (Losset::StageType::sineCascade);
     o2StageFour.setStageType (Losset::StageType::sineCascade);
     soulStageA.setStageType (Losset::StageType::sineCascade);
+    setFilterTypes();
+}
+
+void Ferrel::setFilterTypes() noexcept
+{
+    lowShelfFilter.setType (Type::lowPass);
+
+    for (auto* filter : { &highShelfFilter, &airFilter, &highPassFilter, &hwFilter,
+                          &quarnFilters[0], &quarnFilters[1], &quarnFilters[2] })
+        filter->setType (Type::highPass);
 }
 
 Ferrel::~Ferrel() = default;
@@ -100,9 +110,7 @@ void Ferrel::rebuildOversamplers()
         modOversamplers[e]->reset();
     }
 
-    lowShelfFilter.setType (Type::lowPass);
-    highShelfFilter.setType (Type::highPass);
-    airFilter.setType (Type::highPass);
+    setFilterTypes();
     hwStage.setStageType (Losset::StageType::clipCascade);
 }
 
@@ -133,14 +141,10 @@ void Ferrel::prepareFiltersAndStages()
                           &bandThree.filter, &bandThree.companion, &bandThree.fixed, &lowPassFilter })
         filter->prepare (spec, osIndex);
 
-    highPassFilter.setType (Type::highPass);
     highPassFilter.prepare (fs);
 
     for (auto& filter : quarnFilters)
-    {
-        filter.setType (Type::highPass);
         filter.prepare (fs);
-    }
 
     constexpr float quarnCorner = 3.0f;
     for (auto* stage : { &quarnStageOne, &quarnStageTwo })
@@ -159,7 +163,6 @@ void Ferrel::prepareFiltersAndStages()
     for (auto* stage : { &o2StageOne, &o2StageTwo, &o2StageThree, &o2StageFour, &soulStageA, &soulStageB })
         stage->prepare (fs, corner->get());
 
-    hwFilter.setType (Type::highPass);
     hwFilter.prepare (fs);
     hwFilter.setCutoffFrequency (hwBaseCutoff);
     hwHighPass.prepare (spec, 0);

@@ -3,7 +3,7 @@
 #include "dsp/DCBlockerCorner.h"
 #include "dsp/Losset.h"
 #include "dsp/MSIIR.h"
-#include "dsp/StateVariableTPT.h"
+#include "dsp/TptFilter.h"
 #include "dsp/Stk.h"
 #include "voicing/FerrelCurves.h"
 #include "voicing/VoicingModule.h"
@@ -102,7 +102,7 @@ public:
     // Inspection (processing thread)
     const MSIIR& getFilter (Filter which) const noexcept;
     double getLowPassLimit() const noexcept { return lpfMaxFreq; }
-    const StateVariableTPT& getAirFilter() const noexcept { return airFilter; }
+    const TptFilter& getAirFilter() const noexcept { return airFilter; }
     const Losset& getSoulStageA() const noexcept { return soulStageA; }
 
 private:
@@ -122,6 +122,7 @@ private:
     void applyControl (int id) noexcept override;
     void setBoostEngine (bool on) noexcept override;
 
+    void setFilterTypes() noexcept;
     void rebuildOversamplers();
     void prepareFiltersAndStages();
     int oversamplingIndexForRate() const noexcept;
@@ -160,22 +161,22 @@ private:
     DCBlockerCorner ownCorner;
     DCBlockerCorner* corner;
 
-    StateVariableTPT lowShelfFilter { StateVariableTPT::Type::lowPass };
-    StateVariableTPT highShelfFilter { StateVariableTPT::Type::highPass };
-    StateVariableTPT airFilter { StateVariableTPT::Type::highPass };
+    TptFilter lowShelfFilter;
+    TptFilter highShelfFilter;
+    TptFilter airFilter;
     float lowShelfGain = 1.0f, highShelfGain = 1.0f, lastHighShelfGain = 1.0f, airGain = 1.0f, lastAirGain = 1.0f;
 
     MSIIR tremorFilter { MSIIR::peak };
     Band bandOne, bandTwo, bandThree;
     MSIIR lowPassFilter { MSIIR::lowPass };
-    StateVariableTPT highPassFilter { StateVariableTPT::Type::highPass };
+    TptFilter highPassFilter;
 
     Losset o2StageOne, o2StageTwo, o2StageThree, o2StageFour;
     Losset soulStageA, soulStageB;
 
     DriftClock tremorDriftTime, hwDriftTime, bandOneDriftTime, bandTwoDriftTime, bandThreeDriftTime;
 
-    StateVariableTPT hwFilter { StateVariableTPT::Type::highPass };
+    TptFilter hwFilter;
     MSIIR hwHighPass { MSIIR::highPass };
     const double hwBaseCutoff = 60.0;
     Losset hwStage;
@@ -187,9 +188,7 @@ private:
     std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 4> soulOversamplers, modOversamplers;
     int osIndex = 0;
 
-    std::array<StateVariableTPT, 3> quarnFilters { StateVariableTPT (StateVariableTPT::Type::highPass),
-                                                   StateVariableTPT (StateVariableTPT::Type::highPass),
-                                                   StateVariableTPT (StateVariableTPT::Type::highPass) };
+    std::array<TptFilter, 3> quarnFilters;
     Losset quarnStageOne, quarnStageTwo;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };

@@ -1,5 +1,7 @@
 #include "voicing/FerrelCurves.h"
 
+#include "voicing/VoicingModule.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,12 +49,6 @@ float gainFromDb (float db) noexcept
     return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
 }
 
-std::size_t stepIndex (float step, size_t tableSize) noexcept
-{
-    const auto truncated = std::isfinite (step) ? std::trunc (step) : 0.0f;
-    return (size_t) std::clamp (truncated, 0.0f, (float) tableSize - 1.0f);
-}
-
 const BandCurves& lowBand() noexcept  { return low; }
 const BandCurves& midBand() noexcept  { return mid; }
 const BandCurves& highBand() noexcept { return high; }
@@ -60,14 +56,14 @@ const BandCurves& highBand() noexcept { return high; }
 BandSettings bandSettings (const BandCurves& band, const BandControls& c) noexcept
 {
     BandSettings s {};
-    s.frequency = band.freq[stepIndex (c.freqStep, band.freq.size())] + c.freqFine;
+    s.frequency = band.freq[VoicingModule::tableIndex (c.freqStep, band.freq.size())] + c.freqFine;
 
     const auto sc = scaleOffset (c.scale, band);
     const auto g = std::trunc (c.gainStep);
     s.notch = g < 0.0f;
     const auto a = std::abs (g);
     const auto& gains = s.notch ? band.notchGain : band.peakGain;
-    const auto index = stepIndex (a, gains.size());
+    const auto index = VoicingModule::tableIndex (a, gains.size());
     const auto w = std::pow (std::clamp (a / (float) (gains.size() - 1), 0.0f, 1.0f), qCurveExponent);
 
     if (s.notch)
@@ -84,8 +80,8 @@ BandSettings bandSettings (const BandCurves& band, const BandControls& c) noexce
 
     const auto& qs = s.notch ? band.qNotch : band.qPeak;
     const auto r = std::clamp (c.qRange, 0.0f, 2.0f);
-    const auto lo = qs[stepIndex (2.0f * r, qs.size())];
-    const auto hi = qs[stepIndex (2.0f * r + 1.0f, qs.size())];
+    const auto lo = qs[VoicingModule::tableIndex (2.0f * r, qs.size())];
+    const auto hi = qs[VoicingModule::tableIndex (2.0f * r + 1.0f, qs.size())];
     s.q = lo + (hi - lo) * w + c.qFine;
     s.companionQ = 2.0f * s.q;
     return s;
@@ -95,7 +91,7 @@ LowShelfSettings lowShelfSettings (float mode, float step, float freqFine, float
 {
     const auto& freqs = mode != 0.0f ? FerrelGlobals::lowShelfHigherFreqPoints : FerrelGlobals::lowShelfLowerFreqPoints;
     const auto& gains = mode != 0.0f ? FerrelGlobals::lowShelfHigherGainPoints : FerrelGlobals::lowShelfLowerGainPoints;
-    const auto index = stepIndex (step, freqs.size());
+    const auto index = VoicingModule::tableIndex (step, freqs.size());
 
     return { std::clamp (freqs[index] + freqFine, 1.0f, 40000.0f), gainFromDb (2.0f * gainFine + gains[index]) };
 }
@@ -104,7 +100,7 @@ HighShelfSettings highShelfSettings (float mode, float step, float freqFine, flo
 {
     const auto k = 1.0f + drift;
     const auto gf = 2.0f * gainFine;
-    const auto index = stepIndex (step, FerrelGlobals::highShelfHigherFreqPoints.size());
+    const auto index = VoicingModule::tableIndex (step, FerrelGlobals::highShelfHigherFreqPoints.size());
     HighShelfSettings s {};
 
     if (mode != 0.0f)

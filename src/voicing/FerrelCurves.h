@@ -2,8 +2,6 @@
 
 #include "voicing/FerrelGlobals.h"
 
-#include <cstddef>
-
 /** How the equaliser emulation turns the positions of its stepped controls into
     filter settings. Pure functions of the control values, so that the module
     and its tests share nothing but the curve data. */
@@ -11,10 +9,6 @@ namespace FerrelCurves
 {
 /** 10^(dB/20) in single precision; exactly 0 at or below -100 dB. */
 float gainFromDb (float db) noexcept;
-
-/** A table index from a step control: truncated toward zero and kept inside
-    the table, so a position no voicing produces still reads a real step. */
-std::size_t stepIndex (float step, size_t tableSize) noexcept;
 
 /** One of the three peak-or-notch bands: its curve data and the fixed
     resonance that sits under it whatever the controls say. */

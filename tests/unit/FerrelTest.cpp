@@ -687,7 +687,7 @@ TEST (FerrelPreparation, EveryRateAndSetGivesFiniteOutput)
                     controls = { { Ferrel::oversamplingId, 1 }, { Ferrel::modulationOnId, 1 }, { Ferrel::soulOnId, 1 } };
 
                 Rig rig (fs, set, controls, 2, true);
-                EXPECT_LT (rig.ferrel.getAirFilter().getEffectiveCutoff(), fs / 2.0);
+                EXPECT_LT (rig.ferrel.getAirFilter().getCutoffFrequency(), fs / 2.0);
                 juce::Random random (13);
                 juce::AudioBuffer<double> block (2, blockSize);
                 double peak = 0.0;
