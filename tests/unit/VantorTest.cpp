@@ -667,7 +667,9 @@ TEST (Vantor, OddBlockSizesAndOddPreparations)
             vantor.processWet (block);
             ASSERT_TRUE (allFinite (block)) << size;
             if (size > 500)
+            {
                 EXPECT_GT (peakOf (block), 0.1) << size;
+            }
             start += size;
         }
 
