@@ -210,7 +210,6 @@ private:
     void processSlice (juce::AudioBuffer<double>& slice, juce::MidiBuffer& midi);
 
     juce::Atomic<float>* findMirror (const juce::String& id);
-    void sanitiseParameterValues (juce::ValueTree& tree) const;
 
     std::atomic<bool> redDotWatcherRunning { false };
 
