@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 // The binary block that carries the settings tree: the host keeps one in its
 // project, and every preset file is exactly one. Layout: the magic "VC2!",
@@ -18,6 +19,14 @@ public:
     static constexpr juce::uint32 magic = 0x21324356;
     static constexpr size_t headerSize = 8;
 
+    // Bounds far beyond any real state (a few kilobytes, two levels, two
+    // attributes per element), so that nothing a block holds can make a load
+    // or any later save slow.
+    static constexpr size_t maxBlockSize = 256 * 1024;
+    static constexpr int maxDepth = 8;
+    static constexpr int maxAttributes = 8;
+    static constexpr size_t maxNumberLength = 40;
+
     static juce::MemoryBlock encode (const juce::XmlElement& xml);
 
     // An empty block when the tree cannot be written as XML.
@@ -30,6 +39,15 @@ public:
     // The tree that a block makes the parameter state's new tree, with every
     // parameter value readable and in range; an invalid tree when the block is
     // rejected (not a block, or its root is not the state's type).
+    //
+    // Values are clamped and snapped as the parameter takes them, and written
+    // back so that a save right after writes what was loaded; a value that is
+    // not a finite number loads the parameter's default.
     static juce::ValueTree decodeParameterState (const void* data, size_t size,
                                                  const juce::AudioProcessorValueTreeState& state);
+
+    // A stored number: a numeric value, or a text of at most maxNumberLength
+    // characters that is a decimal number as a whole; nothing when it is not
+    // one or not finite.
+    static std::optional<double> readNumber (const juce::var& value);
 };
