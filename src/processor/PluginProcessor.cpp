@@ -2,7 +2,6 @@
 
 #include "processor/Globals.h"
 #include "processor/ParameterTexts.h"
-#include "processor/Platform.h"
 #include "processor/StateBlock.h"
 #include "dsp/OverSampling.h"
 
@@ -98,7 +97,8 @@ PluginProcessor::PluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      presetsFolder (Platform::productFolder().getChildFile ("Presets")),
+      presetManager (PresetManager::defaultPresetsFolder(),
+                     PresetManager::mayWriteFor (wrapperType, juce::File::getSpecialLocation (juce::File::hostApplicationPath))),
       apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
 {
     inputGain = std::make_unique<MasterGain>();

@@ -2,6 +2,7 @@
 
 #include "dsp/MDelayLine2.h"
 #include "dsp/MasterGain.h"
+#include "presets/PresetManager.h"
 #include "processor/Globals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -150,7 +151,7 @@ public:
     //==========================================================================
     // Host-visible state and support objects
     juce::String previousVersion;
-    juce::File presetsFolder;
+    PresetManager presetManager;
     std::atomic<bool> presetModified { false };
     juce::MemoryBlock stateB, stateA;
     int abState = 0;

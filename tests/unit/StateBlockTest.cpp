@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "processor/StateBlock.h"
+#include "support/StateBlockBytes.h"
 
 #include <cmath>
 #include <string>
 
 namespace
 {
-    // A block laid out by hand: "VC2!", the little-endian length, the text
-    // and a zero byte.
-    juce::MemoryBlock blockOf (const std::string& text)
-    {
-        const auto length = (juce::uint32) text.size();
-        std::string bytes = "VC2!";
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes += (char) ((length >> shift) & 0xff);
-        bytes += text;
-        bytes += '\0';
-        return juce::MemoryBlock (bytes.data(), bytes.size());
-    }
+    const auto blockOf = [] (const std::string& text) { return stateBlockOf (text); };
 
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 

@@ -2,24 +2,13 @@
 
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
+#include "support/StateBlockBytes.h"
 
 #include <cmath>
 
 namespace
 {
     constexpr juce::uint32 stateMagic = 0x21324356;
-
-    juce::MemoryBlock blockFromXmlText (const juce::String& xmlText, int lengthAdjustment = 0)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt ((int) stateMagic);
-        out.writeInt ((int) xmlText.getNumBytesAsUTF8() + lengthAdjustment);
-        out << xmlText;
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
 
     class State : public ::testing::Test
     {
@@ -58,7 +47,7 @@ namespace
         {
             auto text = xmlTextOf (save (source));
             edit (text);
-            return blockFromXmlText (text);
+            return stateBlockOf (text);
         }
 
         PluginProcessor source, target;
@@ -124,8 +113,11 @@ namespace
         rng.fillBitsRandomly (random.getData(), random.getSize());
         static_cast<juce::uint32*> (random.getData())[0] = juce::ByteOrder::swapIfBigEndian (stateMagic);
 
-        juce::MemoryBlock invalidUtf8 = blockFromXmlText ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"x\" value=\"1\"/></Tamsel>");
+        juce::MemoryBlock invalidUtf8 = stateBlockOf ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"x\" value=\"1\"/></Tamsel>");
         static_cast<unsigned char*> (invalidUtf8.getData())[invalidUtf8.getSize() - 3] = 0xF0;
+
+        auto overlongUtf8 = xmlTextOf (good).replace ("</Tamsel>", "<EXTRA id=\"a\" value=\"a@b\"/></Tamsel>").toStdString();
+        overlongUtf8.replace (overlongUtf8.find ('@'), 1, "\xC0\xAF");
 
         const std::vector<std::pair<const char*, juce::MemoryBlock>> rejected {
             { "empty", juce::MemoryBlock() },
@@ -133,15 +125,15 @@ namespace
             { "wrong magic", wrongMagic },
             { "zero length", zeroLength },
             { "negative length", negativeLength },
-            { "other root", blockFromXmlText (otherRoot) },
+            { "other root", stateBlockOf (otherRoot) },
             { "random bytes", random },
             { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
-            { "not xml", blockFromXmlText ("just some text") },
+            { "not xml", stateBlockOf ("just some text") },
             { "invalid utf-8", invalidUtf8 },
-            { "overlong utf-8", blockFromXmlText (otherRoot.replace ("Another", "Tamsel").replace ("</Tamsel>", "<EXTRA id=\"a\" value=\"a\xC1\xBF\"/></Tamsel>")) },
-            { "nested too deep", blockFromXmlText ("<?xml version=\"1.0\"?> " + juce::String::repeatedString ("<Tamsel>", 32000)
+            { "overlong utf-8", stateBlockOf (overlongUtf8) },
+            { "nested too deep", stateBlockOf ("<?xml version=\"1.0\"?> " + juce::String::repeatedString ("<Tamsel>", 32000)
                                                    + juce::String::repeatedString ("</Tamsel>", 32000)) },
-            { "repeated attribute", blockFromXmlText ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"ov_tamsel_input_sldr\" "
+            { "repeated attribute", stateBlockOf ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"ov_tamsel_input_sldr\" "
                                                       "id=\"ov_tamsel_bias_sldr\" value=\"3\"/></Tamsel>") },
         };
 
@@ -160,7 +152,7 @@ namespace
     {
         set (source, PluginProcessor::pInputSlider, -7.0f);
         auto text = xmlTextOf (save (source));
-        load (target, blockFromXmlText (text, 1000));
+        load (target, stateBlockOf (text, 1000));
         EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), -7.0f);
     }
 
