@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/MDelayLine2.h"
 #include "dsp/MasterGain.h"
 #include "presets/PresetManager.h"
@@ -178,7 +179,7 @@ public:
     // The equaliser multiplier of the last band update; the gain texts read it.
     std::atomic<float> eqGainMultiplier { 1.0f };
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 2> eqOversamplers;
+    std::array<std::unique_ptr<HalfBandOversampler>, 2> eqOversamplers;
     int eqOversamplerIndex = 1;
 
     std::unique_ptr<MasterGain> inputGain, biasPreGain, biasPostGain, compOutGain, eqOutGain,
