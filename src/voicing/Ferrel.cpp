@@ -35,6 +35,27 @@ double monoMid (double left, double right) noexcept
 
 bool isOn (float value) noexcept { return value != 0.0f; }
 
+// Both channels in one loop: their two recursions then run side by side.
+void filterChannels (TptFilter& filter, const Block& b) noexcept
+{
+    const auto n = b.getNumSamples();
+
+    if (b.getNumChannels() < 2)
+    {
+        filter.process (b.getChannelPointer (0), n, 0);
+        return;
+    }
+
+    auto* l = b.getChannelPointer (0);
+    auto* r = b.getChannelPointer (1);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        l[i] = filter.processSample (0, l[i]);
+        r[i] = filter.processSample (1, r[i]);
+    }
+}
+
 int stepOf (float value) noexcept { return (int) std::trunc (value); }
 
 // The base corner of the low-pass: the rate-dependent ceiling of its range.
@@ -450,9 +471,7 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     processSoulSection (numChannels, n);
 
     if (isOn (control (highPassOnId)))
-        for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
-            for (auto* x = wet.getChannelPointer (ch), *end = x + n; x != end; ++x)
-                *x = highPassFilter.processSample (ch, *x);
+        filterChannels (highPassFilter, wet);
 
     if (isOn (control (lowPassOnId)))
         lowPassFilter.process (wet);
@@ -735,9 +754,7 @@ void Ferrel::processCrossFeed (int n) noexcept
     }
     else if (type == 5)
     {
-        for (size_t ch = 0; ch < 2; ++ch)
-            for (auto* x = feed.getChannelPointer (ch), *end = x + n; x != end; ++x)
-                *x = hwFilter.processSample (ch, *x);
+        filterChannels (hwFilter, feed);
     }
 
     feed.multiplyBy (hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0);

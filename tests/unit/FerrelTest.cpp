@@ -770,3 +770,60 @@ TEST (FerrelDrift, DualMonoDriftsTheChannelsApart)
         }
     }
 }
+
+TEST (FerrelPreparation, LongBlocksAreProcessedInPreparedSlicesAndBadSamplesPass)
+{
+    // A block longer than the prepared size gives what the same samples give in
+    // blocks of the prepared size; odd sizes and an empty block run; a block
+    // of NaN and infinity is followed by finite output once it has passed.
+    Rig whole (48000.0, VoicingSet::CreskX8T1);
+    Rig sliced (48000.0, VoicingSet::CreskX8T1);
+    juce::Random random (19);
+    juce::AudioBuffer<double> input (2, 2000), a, b (2, blockSize);
+    fillNoiseBlock (input, random);
+    a.makeCopyOf (input);
+    whole.process (a);
+
+    for (int start = 0; start < 2000; start += blockSize)
+    {
+        const auto n = std::min (blockSize, 2000 - start);
+        b.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            b.copyFrom (ch, 0, input, ch, start, n);
+        sliced.process (b);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (a.getSample (ch, start + i), b.getSample (ch, i)) << start + i;
+    }
+
+    for (int size : { 0, 1, 3, 511, 513 })
+    {
+        juce::AudioBuffer<double> block (2, size);
+        fillNoiseBlock (block, random);
+        whole.process (block);
+        EXPECT_TRUE (SignalTestUtils::allFinite (block)) << size;
+    }
+
+    juce::AudioBuffer<double> bad (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
+    {
+        bad.setSample (0, i, i % 2 == 0 ? std::numeric_limits<double>::quiet_NaN() : 0.1);
+        bad.setSample (1, i, i % 3 == 0 ? std::numeric_limits<double>::infinity() : -0.1);
+    }
+    whole.process (bad);
+
+    juce::AudioBuffer<double> block (2, blockSize);
+    for (int n = 0; n < 2; ++n)
+    {
+        fillNoiseBlock (block, random);
+        whole.process (block);
+    }
+
+    for (int n = 0; n < 4; ++n)
+    {
+        fillNoiseBlock (block, random);
+        whole.process (block);
+        EXPECT_TRUE (SignalTestUtils::allFinite (block)) << n;
+        EXPECT_GT (block.getMagnitude (0, blockSize), 0.01);
+    }
+}
