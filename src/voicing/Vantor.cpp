@@ -386,7 +386,7 @@ void Vantor::processSlice (const Block& block) noexcept
 
     diBell.process (block);
 
-    applyGains (block, control (Common::inputGain), control (inputMSGain));
+    applyGains (block, control (Common::inputGain), control (inputMSGain), 1.0f);
 
     if (satPosition)
         mainSaturation (block);
@@ -396,8 +396,7 @@ void Vantor::processSlice (const Block& block) noexcept
     if (! satPosition)
         mainSaturation (block);
 
-    applyGains (block, 1.0f, control (outputMSGain));
-    block.multiplyBy ((double) control (Common::outputGain));
+    applyGains (block, 1.0f, control (outputMSGain), control (Common::outputGain));
 
     if (isOn (control (oversampling)))
     {
@@ -407,8 +406,8 @@ void Vantor::processSlice (const Block& block) noexcept
 
     if (isOn (control (mixMidSide)) && isOn (control (isolate)) && isStereo (block))
     {
-        splitMidSide (dry, n);
-        mixMidAndSide (midBlock (n), sideBlock (n), dry);
+        splitMidSide (dry, n, 1.0);
+        recombine (dry, 1.0, 1.0, 1.0);
     }
 
     mixDryAndWet (block, dry);
@@ -436,40 +435,35 @@ void Vantor::applyLevelDrift (const Block& block) noexcept
     }
 }
 
-// Input and output share this: the whole gain first, then the gain of the
-// processed mid or side alone (or of everything in mode 0).
-void Vantor::applyGains (const Block& block, float gain, float msGain) noexcept
+// Input and output share this: the gain before, then the gain of the processed
+// mid or side alone (or of everything between modes 0 and 1), then the gain
+// after. The split and the sum take the outer gains in their passes.
+void Vantor::applyGains (const Block& block, float before, float msGain, float after) noexcept
 {
     const auto mode = control (channelMode);
-
-    if (gain != 1.0f)
-        block.multiplyBy ((double) gain);
-
-    if (mode <= 0.0f || ! isStereo (block))
-        return;
-
-    const auto n = block.getNumSamples();
     const auto whole = (int) std::trunc (mode);
+    const auto scale = [&block] (float gain) {
+        if (gain != 1.0f)
+            block.multiplyBy ((double) gain);
+    };
 
-    if (whole > sideMode)
-        return;
-
-    splitMidSide (block, n);
-
-    switch (whole)
+    if (mode <= 0.0f || ! isStereo (block) || whole > sideMode)
     {
-        case sideMode:
-            sideBlock (n).multiplyBy ((double) msGain);
-            mixMidAndSide (midBlock (n), sideBlock (n), block);
-            break;
-        case midMode:
-            midBlock (n).multiplyBy ((double) msGain);
-            mixMidAndSide (midBlock (n), sideBlock (n), block);
-            break;
-        default:
-            block.multiplyBy ((double) msGain);
-            break;
+        scale (before);
+        scale (after);
+        return;
     }
+
+    if (whole == stereoMode)
+    {
+        scale (before);
+        scale (msGain);
+        scale (after);
+        return;
+    }
+
+    splitMidSide (block, block.getNumSamples(), (double) before);
+    recombine (block, whole == midMode ? (double) msGain : 1.0, whole == sideMode ? (double) msGain : 1.0, (double) after);
 }
 
 void Vantor::mainSaturation (const Block& block) noexcept
@@ -495,9 +489,9 @@ void Vantor::processDIEngine (const Block& block) noexcept
     if (whole != midMode && whole != sideMode)
         return;
 
-    splitMidSide (block, n);
+    splitMidSide (block, n, 1.0);
     OrvaneDIEngine (whole == midMode ? midBlock (n) : sideBlock (n));
-    mixMidAndSide (midBlock (n), sideBlock (n), block);
+    recombine (block, 1.0, 1.0, 1.0);
 }
 
 void Vantor::mixDryAndWet (const Block& block, const Block& dry) noexcept
@@ -509,32 +503,89 @@ void Vantor::mixDryAndWet (const Block& block, const Block& dry) noexcept
     }
 
     const auto mixValue = (double) control (Common::mix);
-    const auto wetShare = 1.0 - mixValue;
+
+    if (mixValue == 0.0)
+        return;
 
     for (size_t c = 0; c < block.getNumChannels(); ++c)
     {
         auto* out = block.getChannelPointer (c);
-        const auto* d = dry.getChannelPointer (c);
-
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            out[i] = wetShare * out[i] + mixValue * d[i];
+        juce::FloatVectorOperations::multiply (out, 1.0 - mixValue, block.getNumSamples());
+        juce::FloatVectorOperations::addWithMultiply (out, dry.getChannelPointer (c), mixValue, block.getNumSamples());
     }
 }
 
 //==============================================================================
-void Vantor::splitMidSide (const Block& block, size_t numSamples) noexcept
+namespace
 {
-    const auto* left = block.getChannelPointer (0);
-    const auto* right = block.getChannelPointer (1);
-    auto* mid = midBuffer.getWritePointer (0);
-    auto* side = sideBuffer.getWritePointer (0);
+enum class Recombination { sumAndDifference, sideIsolated, midIsolated };
 
-    // The mid is kept at single precision, as the voicing was tuned with.
-    for (size_t i = 0; i < numSamples; ++i)
+// The mid and side scaled by their gains and summed back into left and right
+// (or only the isolated part), then scaled by the gain after: the values that
+// scaling, summing and scaling again in separate passes give.
+void recombineRun (const double* __restrict mid, const double* __restrict side, double* __restrict left,
+                   double* __restrict right, size_t n, double midGain, double sideGain, double after,
+                   Recombination form) noexcept
+{
+    switch (form)
     {
-        mid[i] = (double) (float) ((left[i] + right[i]) / 2.0);
-        side[i] = (left[i] - right[i]) / 2.0;
+        case Recombination::sumAndDifference:
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto m = mid[i] * midGain, s = side[i] * sideGain;
+                left[i] = (m + s) * after;
+                right[i] = (m - s) * after;
+            }
+            break;
+        case Recombination::sideIsolated:
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto s = side[i] * sideGain;
+                left[i] = s * after;
+                right[i] = -s * after;
+            }
+            break;
+        case Recombination::midIsolated:
+            for (size_t i = 0; i < n; ++i)
+                left[i] = right[i] = mid[i] * midGain * after;
+            break;
     }
+}
+
+void splitRun (const double* __restrict left, const double* __restrict right, double* __restrict mid,
+               double* __restrict side, size_t n, double gain) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto l = left[i] * gain, r = right[i] * gain;
+        // The mid is kept at single precision, as the voicing was tuned with.
+        mid[i] = (double) (float) ((l + r) / 2.0);
+        side[i] = (l - r) / 2.0;
+    }
+}
+} // namespace
+
+void Vantor::splitMidSide (const Block& block, size_t numSamples, double gain) noexcept
+{
+    splitRun (block.getChannelPointer (0), block.getChannelPointer (1), midBuffer.getWritePointer (0),
+              sideBuffer.getWritePointer (0), numSamples, gain);
+}
+
+void Vantor::recombine (const Block& out, double midGain, double sideGain, double after) noexcept
+{
+    recombineFrom (midBuffer.getReadPointer (0), sideBuffer.getReadPointer (0), out, midGain, sideGain, after);
+}
+
+void Vantor::recombineFrom (const double* mid, const double* side, const Block& out, double midGain,
+                            double sideGain, double after) noexcept
+{
+    const auto mode = control (channelMode);
+    const auto isolated = isOn (control (isolate));
+    const auto form = mode == (float) sideMode && isolated ? Recombination::sideIsolated
+                    : mode == (float) midMode && isolated  ? Recombination::midIsolated
+                                                           : Recombination::sumAndDifference;
+    recombineRun (mid, side, out.getChannelPointer (0), out.getChannelPointer (1), out.getNumSamples(),
+                  midGain, sideGain, after, form);
 }
 
 Vantor::Block Vantor::midBlock (size_t numSamples) noexcept
@@ -549,35 +600,7 @@ Vantor::Block Vantor::sideBlock (size_t numSamples) noexcept
 
 void Vantor::mixMidAndSide (const Block& mid, const Block& side, const Block& out) noexcept
 {
-    const auto mode = control (channelMode);
-    const auto isolated = isOn (control (isolate));
-    const auto* m = mid.getChannelPointer (0);
-    const auto* s = side.getChannelPointer (0);
-    auto* left = out.getChannelPointer (0);
-    auto* right = out.getChannelPointer (1);
-    const auto n = out.getNumSamples();
-
-    if (mode == (float) sideMode && isolated)
-    {
-        for (size_t i = 0; i < n; ++i)
-        {
-            left[i] = s[i];
-            right[i] = -s[i];
-        }
-    }
-    else if (mode == (float) midMode && isolated)
-    {
-        for (size_t i = 0; i < n; ++i)
-            left[i] = right[i] = m[i];
-    }
-    else
-    {
-        for (size_t i = 0; i < n; ++i)
-        {
-            left[i] = m[i] + s[i];
-            right[i] = m[i] - s[i];
-        }
-    }
+    recombineFrom (mid.getChannelPointer (0), side.getChannelPointer (0), out, 1.0, 1.0, 1.0);
 }
 
 //==============================================================================
@@ -590,52 +613,45 @@ void Vantor::processLosset (const Block& b) noexcept
 
 void Vantor::processVantorMainSat (const Block& b) noexcept
 {
-    const auto mode = control (channelMode);
-
-    if (! (mode >= 1.0f && isStereo (b)))
-    {
-        processLosset (b);
-        return;
-    }
-
-    const auto n = b.getNumSamples();
-    splitMidSide (b, n);
-
-    if (mode == (float) midMode)
-        processLosset (midBlock (n));
-    else if (mode == (float) sideMode)
-        processLosset (sideBlock (n));
-
-    mixMidAndSide (midBlock (n), sideBlock (n), b);
+    saturateChosenPart (b, &Vantor::processLosset);
 }
 
 void Vantor::processVantorMainSatWithOS (const Block& b) noexcept
 {
-    const auto kind = control (oversamplerKind);
-    const auto saturate = [this, kind] (const Block& target) {
-        if (kind == 1.0f || kind == 2.0f)
-            oversampleWithFramework (target);
-        else if (kind == (float) ownOversamplerKind)
-            oversampleWithOwn (target);
-    };
+    saturateChosenPart (b, &Vantor::saturateOversampled);
+}
 
+// From mode 1 on (with two channels) only the mid or the side is saturated,
+// and the channels are summed back even when neither is.
+void Vantor::saturateChosenPart (const Block& b, Saturation saturate) noexcept
+{
     const auto mode = control (channelMode);
 
     if (! (mode >= 1.0f && isStereo (b)))
     {
-        saturate (b);
+        (this->*saturate) (b);
         return;
     }
 
     const auto n = b.getNumSamples();
-    splitMidSide (b, n);
+    splitMidSide (b, n, 1.0);
 
     if (mode == (float) midMode)
-        saturate (midBlock (n));
+        (this->*saturate) (midBlock (n));
     else if (mode == (float) sideMode)
-        saturate (sideBlock (n));
+        (this->*saturate) (sideBlock (n));
 
-    mixMidAndSide (midBlock (n), sideBlock (n), b);
+    recombine (b, 1.0, 1.0, 1.0);
+}
+
+void Vantor::saturateOversampled (const Block& b) noexcept
+{
+    const auto kind = control (oversamplerKind);
+
+    if (kind == 1.0f || kind == 2.0f)
+        oversampleWithFramework (b);
+    else if (kind == (float) ownOversamplerKind)
+        oversampleWithOwn (b);
 }
 
 void Vantor::oversampleWithFramework (const Block& b) noexcept

@@ -136,10 +136,13 @@ private:
 
     void processSlice (const Block& block) noexcept;
     void applyLevelDrift (const Block& block) noexcept;
-    void applyGains (const Block& block, float gain, float msGain) noexcept;
+    void applyGains (const Block& block, float before, float msGain, float after) noexcept;
     void mainSaturation (const Block& block) noexcept;
     void processDIEngine (const Block& block) noexcept;
     void mixDryAndWet (const Block& block, const Block& dry) noexcept;
+    using Saturation = void (Vantor::*) (const Block&) noexcept;
+    void saturateChosenPart (const Block& b, Saturation saturate) noexcept;
+    void saturateOversampled (const Block& b) noexcept;
     void oversampleWithFramework (const Block& b) noexcept;
     void oversampleWithOwn (const Block& b) noexcept;
 
@@ -151,7 +154,12 @@ private:
     static bool endsFinite (const Block& block) noexcept;
     void clearFilterStates() noexcept;
     bool isStereo (const Block& block) const noexcept;
-    void splitMidSide (const Block& block, size_t numSamples) noexcept;
+    /** The mid and side of the block's two channels, each scaled by `gain` first. */
+    void splitMidSide (const Block& block, size_t numSamples, double gain) noexcept;
+    /** mixMidAndSide of the mid and side buffers, with gains folded in. */
+    void recombine (const Block& out, double midGain, double sideGain, double after) noexcept;
+    void recombineFrom (const double* mid, const double* side, const Block& out, double midGain,
+                        double sideGain, double after) noexcept;
     Block midBlock (size_t numSamples) noexcept;
     Block sideBlock (size_t numSamples) noexcept;
 

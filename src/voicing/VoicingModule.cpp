@@ -162,6 +162,15 @@ float VoicingModule::transformerCornerHz (float position) noexcept
     return 3.0f;
 }
 
+size_t VoicingModule::tableIndex (float step, size_t tableSize) noexcept
+{
+    if (tableSize == 0 || ! (step > 0.0f))
+        return 0;
+
+    const auto last = (float) (tableSize - 1);
+    return step >= last ? tableSize - 1 : (size_t) std::trunc (step);
+}
+
 void VoicingModule::applyTransformerCorner (float position, std::initializer_list<Losset*> stages) noexcept
 {
     const auto fc = transformerCornerHz (position);

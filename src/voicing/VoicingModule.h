@@ -128,6 +128,11 @@ public:
         each stage also records it as its instance's corner. Any thread. */
     static void applyTransformerCorner (float position, std::initializer_list<Losset*> stages) noexcept;
 
+    /** The entry a step control selects in a table of `tableSize` entries: the
+        value truncated toward zero and kept inside the table (NaN gives 0), so
+        no control value can read outside it. */
+    static size_t tableIndex (float step, size_t tableSize) noexcept;
+
     /** Milliseconds from `then` to `now` on a 32-bit counter that may wrap. */
     static juce::uint32 elapsedMs (juce::uint32 then, juce::uint32 now) noexcept { return now - then; }
 

@@ -635,3 +635,35 @@ TEST (Vantor, NonFiniteInputDoesNotSilenceLaterBlocks)
     EXPECT_TRUE (allFinite (block));
     EXPECT_GT (peakOf (block), 0.1);
 }
+
+TEST (Vantor, OddBlockSizesAndOddPreparations)
+{
+    // A preparation the host should never send still leaves a working module.
+    for (const juce::dsp::ProcessSpec& spec : { juce::dsp::ProcessSpec { 0.0, 0, 0 },
+                                               juce::dsp::ProcessSpec { std::nan (""), 7, 2 },
+                                               juce::dsp::ProcessSpec { 48000.0, 1, 8 } })
+    {
+        Vantor vantor;
+        vantor.setClock (frozenAt (afterOneStep));
+        vantor.prepareToPlay (spec);
+        Voicing::applyVoicingSet (VoicingSet::CreskX8T2, nullptr, nullptr, &vantor);
+
+        int start = 0;
+        for (int size : { 0, 1, 3, 511, 513, 2000 })
+        {
+            juce::AudioBuffer<double> block (2, size);
+            fillSine (block, 1000.0, 48000.0, 0.5, start);
+            block.applyGain (1, 0, size, 0.5);
+            vantor.processWet (block);
+            ASSERT_TRUE (allFinite (block)) << size;
+            if (size > 500)
+            {
+                EXPECT_GT (peakOf (block), 0.1) << size;
+            }
+            start += size;
+        }
+
+        juce::AudioBuffer<double> noChannels;
+        vantor.processWet (noChannels);
+    }
+}

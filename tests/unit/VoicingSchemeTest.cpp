@@ -435,6 +435,19 @@ TEST (VoicingModule, SeedTakesEffectAtTheNextBlock)
         EXPECT_EQ (a.generator().nextInt (10000), b.generator().nextInt (10000));
 }
 
+TEST (VoicingModule, StepValuesIndexInsideTheirTable)
+{
+    struct Case { float step; size_t size, index; };
+    const Case cases[] {
+        { 0.0f, 12, 0 },  { 5.0f, 12, 5 },   { 5.99f, 12, 5 },  { 11.0f, 12, 11 }, { 12.0f, 12, 11 },
+        { 1.0e9f, 12, 11 }, { -0.5f, 12, 0 }, { -3.0f, 24, 0 },  { std::nanf (""), 13, 0 },
+        { INFINITY, 13, 12 }, { -INFINITY, 13, 0 }, { 4.0f, 0, 0 }, { 2.0f, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VoicingModule::tableIndex (c.step, c.size), c.index) << c.step << " in " << c.size;
+}
+
 //==============================================================================
 TEST (TransformerCorner, PositionsSelectTheirCornerAndAnythingElseGivesThreeHertz)
 {
