@@ -405,6 +405,12 @@ Dravik::Block Dravik::prepared (juce::AudioBuffer<double>& buffer, size_t channe
 
 void Dravik::renderStage (Losset& s, const Block& block) noexcept
 {
+    if (block.getNumChannels() == 2)
+    {
+        s.renderBlock (block.getChannelPointer (0), block.getChannelPointer (1), (int) block.getNumSamples());
+        return;
+    }
+
     for (size_t c = 0; c < block.getNumChannels(); ++c)
         s.renderBlock (block.getChannelPointer (c), (int) block.getNumSamples(), (int) c);
 }
@@ -498,8 +504,8 @@ void Dravik::filterSideChain (const Block& key) noexcept
 
 // Every group's band is taken from the signal as it arrives, before any group
 // acts; then each group that is on shelves, adds its band or peaks its target.
-// A band that no group adds is not worked out; its filter starts afresh when
-// it is next needed.
+// A band that no group adds, or adds at a gain of 0, is not worked out; its
+// filter starts afresh when it is next needed.
 void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSamples) noexcept
 {
     const auto targetOf = [&] (size_t index) { return index < sideChainEq1 ? work : key; };
@@ -508,7 +514,7 @@ void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSampl
     {
         auto& group = eqGroups[index];
 
-        if (! (isOn (control (group.onId)) && control (group.modeId) == 1.0f))
+        if (! addsBand (group))
         {
             group.bandIdle = true;
             continue;
@@ -542,7 +548,8 @@ void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSampl
         }
         else if (mode == 1.0f)
         {
-            target.add (prepared (group.band, target.getNumChannels(), numSamples));
+            if (! group.bandIdle)
+                target.add (prepared (group.band, target.getNumChannels(), numSamples));
         }
         else if (mode == 2.0f)
         {
@@ -550,6 +557,11 @@ void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSampl
             group.filters[secondPeak].process (target);
         }
     }
+}
+
+bool Dravik::addsBand (const EqGroupFilters& group) const noexcept
+{
+    return isOn (control (group.onId)) && control (group.modeId) == 1.0f && control (group.gainId) != 0.0f;
 }
 
 // Each key channel moves the link share of the way towards the two channels' mean.
@@ -602,16 +614,8 @@ void Dravik::compress (const Block& work, const Block& key) noexcept
         detector.processCrestFactor (mean, (int) n);
     }
 
-    int rangeActive = 0;
-
     for (size_t c = 0; c < channels; ++c)
-    {
-        auto* samples = work.getChannelPointer (c);
-        const auto* k = key.getChannelPointer (c);
-
-        for (size_t i = 0; i < n; ++i)
-            samples[i] = compressor->processSampleWithSideChain ((int) c, k[i], samples[i], rangeActive);
-    }
+        compressor->processBlockWithSideChain ((int) c, key.getChannelPointer (c), work.getChannelPointer (c), (int) n);
 }
 
 // The Soul stage colours, and its make-up takes back the level it adds.

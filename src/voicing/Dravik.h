@@ -173,6 +173,7 @@ private:
     void gainDistortion (const Block& work, float gainDb, float stageClass, Stage sine, Stage clip) noexcept;
     void filterSideChain (const Block& key) noexcept;
     void applyEqGroups (const Block& work, const Block& key, size_t numSamples) noexcept;
+    bool addsBand (const EqGroupFilters& group) const noexcept;
     void linkSideChain (const Block& key) noexcept;
     void compress (const Block& work, const Block& key) noexcept;
     void applySoul (const Block& work) noexcept;
