@@ -15,6 +15,17 @@ LinearRamp rampHalfwayTo (double target)
     ramp.skip (50);
     return ramp;
 }
+
+int stepsLeft (LinearRamp ramp)
+{
+    int steps = 0;
+    while (ramp.isSmoothing())
+    {
+        ramp.getNextValue();
+        ++steps;
+    }
+    return steps;
+}
 } // namespace
 
 TEST (RampTarget, TargetOneRoundingStepAwayKeepsTheRunningRamp)
@@ -22,7 +33,7 @@ TEST (RampTarget, TargetOneRoundingStepAwayKeepsTheRunningRamp)
     auto ramp = rampHalfwayTo (1.0);
     Ramp::setTarget (ramp, std::nextafter (1.0, 2.0));
 
-    EXPECT_EQ (ramp.getCountdown(), 50);
+    EXPECT_EQ (stepsLeft (ramp), 50);
     EXPECT_EQ (ramp.getTargetValue(), 1.0);
 }
 
@@ -31,7 +42,7 @@ TEST (RampTarget, NewTargetRestartsTheRamp)
     auto ramp = rampHalfwayTo (1.0);
     Ramp::setTarget (ramp, 0.9);
 
-    EXPECT_EQ (ramp.getCountdown(), 100);
+    EXPECT_EQ (stepsLeft (ramp), 100);
     EXPECT_EQ (ramp.getTargetValue(), 0.9);
 }
 
