@@ -231,6 +231,14 @@ public:
     // Whether the equaliser runs oversampled: set when its bands are prepared.
     bool isEqualiserRunOversampled() const noexcept { return eqRunsOversampled.load(); }
 
+    // The panel's momentary band mute, by the id of an equaliser frequency or
+    // gain knob. getParam: whether that knob's flag reads enabled (any other id
+    // reads enabled). setParam: stores the flag; 0 silences the knob's band
+    // (unity, no boost or cut), anything else applies the band's parameters
+    // again. Message thread.
+    bool getParam (juce::String id);
+    void setParam (juce::String id, int value);
+
     // Equaliser and filter preparation, and the stepped filters' settings.
     void prepareAPI();
     void updateHpfFilter (float unused = 0.0f);
