@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/OverSampling.h"
+#include "support/ReferenceForms.h"
 
 namespace
 {
@@ -24,7 +26,8 @@ struct OversamplerRig
 };
 } // namespace
 
-// The FIR decimator alone on a stereo high-rate block: where the oversampler spends its time.
+// The FIR decimator alone on a stereo high-rate block: where the oversampler
+// spends its time. Vectorised: one lane per output sample.
 static void BM_DecimatorStereoBlock (benchmark::State& state)
 {
     OversamplerRig rig;
@@ -44,3 +47,84 @@ static void BM_OverSamplingRoundTripStereoBlock (benchmark::State& state)
     });
 }
 BENCHMARK (BM_OverSamplingRoundTripStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The decimator's plain form (a serial sum per output), kept as the
+// reference: the same taps on the same block.
+static void BM_DecimatorPlainStereoBlock (benchmark::State& state)
+{
+    OversamplerRig rig;
+    std::vector<ReferenceForms::PlainDecimator> plain;
+    for (size_t ch = 0; ch < 2; ++ch)
+        plain.emplace_back (rig.oversampler.getDecimator (ch).getTaps(), 2u);
+
+    bench::timeIterations (state, rig.block, [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            plain[(size_t) ch].decimate (rig.highRate.getReadPointer (ch), rig.block.getWritePointer (ch),
+                                         (size_t) bench::blockSize);
+    });
+}
+BENCHMARK (BM_DecimatorPlainStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// Baseline for the decimator: the framework's FIR filter with the same taps
+// over the whole high-rate block, every second output kept.
+static void BM_FrameworkFIRDecimateStereoBlock (benchmark::State& state)
+{
+    OversamplerRig rig;
+    const auto& taps = rig.oversampler.getDecimator (0).getTaps();
+    using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::FIR::Filter<double>, juce::dsp::FIR::Coefficients<double>>;
+    Duplicator fir (new juce::dsp::FIR::Coefficients<double> (taps.data(), taps.size()));
+    fir.prepare ({ 2.0 * bench::sampleRate, (juce::uint32) rig.highRate.getNumSamples(), 2 });
+    juce::AudioBuffer<double> work (2, rig.highRate.getNumSamples());
+
+    bench::timeIterations (state, rig.block, [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            work.copyFrom (ch, 0, rig.highRate, ch, 0, work.getNumSamples());
+
+        juce::dsp::AudioBlock<double> block (work);
+        fir.process (juce::dsp::ProcessContextReplacing<double> (block));
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < bench::blockSize; ++i)
+                rig.block.setSample (ch, i, work.getSample (ch, 2 * i + 1));
+    });
+}
+BENCHMARK (BM_FrameworkFIRDecimateStereoBlock)->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+// Up, then straight down, through an equaliser oversampler of either kind.
+template <typename Oversampler>
+void timeEqRoundTrip (benchmark::State& state, Oversampler& oversampler)
+{
+    bench::BlockRig<double> rig (4321);
+    oversampler.initProcessing ((size_t) bench::blockSize);
+
+    bench::timeBlocks (state, rig, [&]
+    {
+        juce::dsp::AudioBlock<double> block (rig.work);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+    });
+}
+} // namespace
+
+// The equaliser's 2x round trip: the framework's half-band design computed
+// with one vector lane per output sample.
+static void BM_EqOversamplerRoundTripStereoBlock (benchmark::State& state)
+{
+    HalfBandOversampler oversampler ((size_t) bench::numChannels, 1);
+    timeEqRoundTrip (state, oversampler);
+}
+BENCHMARK (BM_EqOversamplerRoundTripStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The framework's own oversampler with the same design: the reference, and
+// the form the equaliser used before.
+static void BM_FrameworkOversamplingRoundTripStereoBlock (benchmark::State& state)
+{
+    using Framework = juce::dsp::Oversampling<double>;
+    Framework oversampler ((size_t) bench::numChannels, 1, Framework::filterHalfBandFIREquiripple, true, false);
+    timeEqRoundTrip (state, oversampler);
+}
+BENCHMARK (BM_FrameworkOversamplingRoundTripStereoBlock)->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 #include "dsp/Losset.h"
 #include "dsp/MCompressor.h"
+#include "dsp/MLimiter.h"
 
 namespace
 {
@@ -12,7 +13,8 @@ bench::BlockRig<double> makeDynamicsRig()
 } // namespace
 
 // The channel compressor as the processor runs it: crest analysis on the key,
-// then every sample keyed by itself, with automatic times and a soft knee.
+// then every sample keyed by itself, with automatic times and a soft knee. The
+// plain form (one sample at a time, kept as the reference) beside the run form.
 static void BM_CompressorStereoBlock (benchmark::State& state)
 {
     auto rig = makeDynamicsRig();
@@ -24,6 +26,8 @@ static void BM_CompressorStereoBlock (benchmark::State& state)
     compressor.getDetector().setAutoRelease (true);
     compressor.getDetector().setTauFactor (178.3f);
     compressor.prepare (rig.spec);
+    const auto runForm = state.range (0) == 1;
+    float gains[bench::blockSize];
 
     bench::timeBlocks (state, rig, [&]
     {
@@ -34,15 +38,26 @@ static void BM_CompressorStereoBlock (benchmark::State& state)
         {
             auto* samples = rig.work.getWritePointer (c);
 
+            if (runForm)
+            {
+                compressor.processBlockWithSideChain (c, samples, samples, bench::blockSize, gains);
+                continue;
+            }
+
             for (int i = 0; i < bench::blockSize; ++i)
             {
                 int rangeActive = 0;
                 samples[i] = compressor.processSampleWithSideChain (c, samples[i], samples[i], rangeActive);
+                gains[i] = compressor.getGainFactor();
             }
         }
+
+        benchmark::DoNotOptimize (gains);
     });
+
+    state.SetLabel (runForm ? "run form" : "plain form");
 }
-BENCHMARK (BM_CompressorStereoBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CompressorStereoBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // Baseline: the framework's own compressor on the same block.
 static void BM_FrameworkCompressorStereoBlock (benchmark::State& state)
@@ -59,21 +74,90 @@ static void BM_FrameworkCompressorStereoBlock (benchmark::State& state)
 }
 BENCHMARK (BM_FrameworkCompressorStereoBlock)->Unit (benchmark::kMicrosecond);
 
-// One saturation stage per shaper, rendering both channels of the block.
-static void BM_LossetStageStereoBlock (benchmark::State& state)
+// One saturation stage per shaper, rendering both channels of the block. The
+// plain form (one sample at a time, as the stage was first written and as the
+// tests keep it for reference) beside the run form that the containers use.
+namespace
+{
+enum LossetForm { plainForm, runForm };
+
+void timeLossetStage (benchmark::State& state, Losset::StageType type, float volume)
 {
     auto rig = makeDynamicsRig();
     Losset stage;
-    stage.setStageType (state.range (0) == 0 ? Losset::StageType::clipCascade : Losset::StageType::sineCascade);
+    stage.setStageType (type);
     stage.prepare (bench::sampleRate, 20.0f);
-    stage.setVolume (0.5f);
+    stage.setVolume (volume);
+    auto* left = rig.work.getWritePointer (0);
+    auto* right = rig.work.getWritePointer (1);
 
-    bench::timeBlocks (state, rig, [&]
+    if (state.range (0) == plainForm)
     {
-        for (int c = 0; c < bench::numChannels; ++c)
-            stage.renderBlock (rig.work.getWritePointer (c), bench::blockSize, c);
-    });
+        bench::timeBlocks (state, rig, [&]
+        {
+            for (int c = 0; c < bench::numChannels; ++c)
+                for (auto* x = rig.work.getWritePointer (c); x != rig.work.getWritePointer (c) + bench::blockSize; ++x)
+                    stage.render (*x, c);
+        });
+    }
+    else
+    {
+        bench::timeBlocks (state, rig, [&] { stage.renderBlock (left, right, bench::blockSize); });
+    }
 
-    state.SetLabel (state.range (0) == 0 ? "clip cascade" : "sine cascade");
+    state.SetLabel (state.range (0) == plainForm ? "plain form" : "run form");
 }
-BENCHMARK (BM_LossetStageStereoBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+static void BM_LossetClipCascadeStereoBlock (benchmark::State& state)
+{
+    timeLossetStage (state, Losset::StageType::clipCascade, 0.5f);
+}
+BENCHMARK (BM_LossetClipCascadeStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
+
+static void BM_LossetClipCascadeAtVolumeZeroStereoBlock (benchmark::State& state)
+{
+    timeLossetStage (state, Losset::StageType::clipCascade, 0.0f);
+}
+BENCHMARK (BM_LossetClipCascadeAtVolumeZeroStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
+
+static void BM_LossetSineCascadeStereoBlock (benchmark::State& state)
+{
+    timeLossetStage (state, Losset::StageType::sineCascade, 0.5f);
+}
+BENCHMARK (BM_LossetSineCascadeStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
+
+// Baseline: the framework's wave shaper with a hyperbolic tangent, its usual
+// saturation, on the same block.
+static void BM_FrameworkWaveShaperTanhStereoBlock (benchmark::State& state)
+{
+    auto rig = makeDynamicsRig();
+    juce::dsp::WaveShaper<double, double (*) (double)> shaper { [] (double x) { return std::tanh (x); } };
+    shaper.prepare (rig.spec);
+    bench::timeReplacing (state, rig, shaper);
+}
+BENCHMARK (BM_FrameworkWaveShaperTanhStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The two-stage limiter at a ceiling the noise block crosses, beside the
+// framework's own limiter on the same block.
+static void BM_LimiterStereoBlock (benchmark::State& state)
+{
+    auto rig = makeDynamicsRig();
+    MLimiter<double> limiter;
+    limiter.setThreshold (-6.0);
+    limiter.setRelease (50.0);
+    limiter.prepare (rig.spec);
+    bench::timeReplacing (state, rig, limiter);
+}
+BENCHMARK (BM_LimiterStereoBlock)->Unit (benchmark::kMicrosecond);
+
+static void BM_FrameworkLimiterStereoBlock (benchmark::State& state)
+{
+    auto rig = makeDynamicsRig();
+    juce::dsp::Limiter<double> limiter;
+    limiter.setThreshold (-6.0);
+    limiter.setRelease (50.0);
+    limiter.prepare (rig.spec);
+    bench::timeReplacing (state, rig, limiter);
+}
+BENCHMARK (BM_FrameworkLimiterStereoBlock)->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 #include "dsp/API5500.h"
 #include "dsp/MSIIR.h"
+#include "dsp/TibrelPunch.h"
+#include "support/ReferenceForms.h"
 
 namespace
 {
@@ -68,6 +70,33 @@ static void BM_MSIIRMatchedZStereoBlock (benchmark::State& state)
 }
 BENCHMARK (BM_MSIIRMatchedZStereoBlock)->Unit (benchmark::kMicrosecond);
 
+// The plain form of the biquad, kept as the reference: the settled peak's
+// coefficients run one channel after the other.
+static void BM_MSIIRPeakPlainStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    MSIIR filter (MSIIR::peak);
+    prepareSettled (filter, rig, 1000.0f, 1.0f, 2.0f);
+    std::array<smacore::Filter, 2> channels;
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto c = filter.getCoefficients ((int) ch);
+        channels[ch].coefficients.assign (std::array<double, 6> { c[0], c[1], c[2], 1.0, c[3], c[4] });
+    }
+
+    bench::timeBlocks (state, rig, [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double* data[] = { rig.work.getWritePointer (ch) };
+            juce::dsp::AudioBlock<double> block (data, 1, (size_t) bench::blockSize);
+            channels[(size_t) ch].processInternal (juce::dsp::ProcessContextReplacing<double> (block));
+        }
+    });
+}
+BENCHMARK (BM_MSIIRPeakPlainStereoBlock)->Unit (benchmark::kMicrosecond);
+
 // Baseline: the framework's own biquad with the same peak coefficients.
 static void BM_FrameworkIIRPeakStereoBlock (benchmark::State& state)
 {
@@ -80,13 +109,13 @@ static void BM_FrameworkIIRPeakStereoBlock (benchmark::State& state)
 }
 BENCHMARK (BM_FrameworkIIRPeakStereoBlock)->Unit (benchmark::kMicrosecond);
 
-// One equaliser band as the processor runs it at the base rate: channel by
-// channel, then the state flush, with the smoothed jitter gain ramping.
-static void BM_API5500BellStereoBlock (benchmark::State& state)
+namespace
 {
-    auto rig = makeFilterRig();
-    API5500<double> band ("Bench");
-    band.prepare (rig.spec);
+// A bell band as the processor sets it, with the smoothed jitter gain
+// ramping (a new target every block).
+void setBenchBell (API5500<double>& band, const juce::dsp::ProcessSpec& spec)
+{
+    band.prepare (spec);
     band.setType (API5500<double>::bellMode);
     band.setFreq (1000.0);
     band.setQ (0.71);
@@ -94,6 +123,16 @@ static void BM_API5500BellStereoBlock (benchmark::State& state)
     band.setRandDepth (2.0);
     band.setSmoothRandom (true);
     band.setRandomSeed (1);
+}
+} // namespace
+
+// One equaliser band as the processor runs it at the base rate: channel by
+// channel, then the state flush. Both channels run in one loop.
+static void BM_API5500BellStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    API5500<double> band ("Bench");
+    setBenchBell (band, rig.spec);
 
     bench::timeBlocks (state, rig, [&]
     {
@@ -103,6 +142,31 @@ static void BM_API5500BellStereoBlock (benchmark::State& state)
     });
 }
 BENCHMARK (BM_API5500BellStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The band's plain form, kept as the reference: processSample for every
+// sample, one channel after the other.
+static void BM_API5500BellPlainStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    API5500<double> band ("Bench");
+    setBenchBell (band, rig.spec);
+
+    bench::timeBlocks (state, rig, [&]
+    {
+        band.timerCallback (API5500<double>::timerId);
+        band.beginBlock();
+
+        for (int ch = 0; ch < bench::numChannels; ++ch)
+        {
+            auto* samples = rig.work.getWritePointer (ch);
+            for (int i = 0; i < bench::blockSize; ++i)
+                samples[i] = band.processSample (ch, samples[i]);
+        }
+
+        band.snapToZero();
+    });
+}
+BENCHMARK (BM_API5500BellPlainStereoBlock)->Unit (benchmark::kMicrosecond);
 
 // Baseline: the framework's state-variable filter on the same block.
 static void BM_FrameworkStateVariableStereoBlock (benchmark::State& state)
@@ -117,3 +181,50 @@ static void BM_FrameworkStateVariableStereoBlock (benchmark::State& state)
     bench::timeReplacing (state, rig, filter);
 }
 BENCHMARK (BM_FrameworkStateVariableStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The punch bands as the processor runs them, at punch level 1 or 2 (the
+// argument), settled; the bands refresh their sections every 47 ms as they
+// do in use. All gains are boosts, so seven sections run: four bells and
+// three golden bands.
+static void BM_TibrelPunchStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    TibrelPunch punch;
+    punch.prepare (rig.spec);
+    punch.setPunchLevel ((int) state.range (0));
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        rig.refill();
+        punch.process (rig.work);
+    }
+
+    bench::timeBlocks (state, rig, [&] { punch.process (rig.work); });
+}
+BENCHMARK (BM_TibrelPunchStereoBlock)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+// Baseline for the punch bands: seven of the framework's peak biquads in
+// series, as many sections as the punch runs.
+static void BM_FrameworkIIRSevenPeaksStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
+    std::vector<std::unique_ptr<Duplicator>> sections;
+
+    for (auto frequency : { 38.89, 24.0, 240.0, 148.3, 2169.5, 1340.8, 14950.0 })
+    {
+        sections.push_back (std::make_unique<Duplicator> (
+            juce::dsp::IIR::Coefficients<double>::makePeakFilter (bench::sampleRate, frequency, 0.5, 1.5)));
+        sections.back()->prepare (rig.spec);
+    }
+
+    bench::timeBlocks (state, rig, [&]
+    {
+        juce::dsp::AudioBlock<double> block (rig.work);
+        const juce::dsp::ProcessContextReplacing<double> context (block);
+
+        for (auto& section : sections)
+            section->process (context);
+    });
+}
+BENCHMARK (BM_FrameworkIIRSevenPeaksStereoBlock)->Unit (benchmark::kMicrosecond);

@@ -1,7 +1,9 @@
 #include "dsp/API5500.h"
+#include "dsp/RampTarget.h"
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -17,6 +19,87 @@ int toTimerPeriod (double ms) noexcept
 {
     return (int) juce::jlimit (1.0, (double) INT_MAX, ms);
 }
+
+using Modes = API5500<double>;
+using JitterRamp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+
+struct SvfCoefficients
+{
+    double g, h, R2;
+};
+
+struct SvfOutputs
+{
+    double lp, bp, hp;
+};
+
+// One step of the topology-preserving state-variable filter.
+inline SvfOutputs svfStep (const SvfCoefficients& c, double in, double& z1, double& z2) noexcept
+{
+    const auto yHP = c.h * (in - (c.g + c.R2) * z1 - z2);
+    const auto yBP = c.g * yHP + z1;
+    z1 = c.g * yHP + yBP;
+    const auto yLP = c.g * yBP + z2;
+    z2 = c.g * yBP + yLP;
+    return { yLP, yBP, yHP };
+}
+
+template <int mode>
+inline double bandOutput (const SvfOutputs& y, double G, double dry, double Q) noexcept
+{
+    if constexpr (mode == Modes::lowPassMode)   return G * y.lp;
+    if constexpr (mode == Modes::highPassMode)  return G * y.hp;
+    if constexpr (mode == Modes::lowShelfMode)  return dry + G * y.lp / Q;
+    if constexpr (mode == Modes::highShelfMode) return dry + G * y.hp / Q;
+    if constexpr (mode == Modes::bandPassMode)  return G * y.bp;
+
+    // A cut is three times shallower than a boost of the same gain.
+    return dry + (G >= 0.0 ? G * y.bp / Q : G * y.bp / (3.0 * Q));
+}
+
+inline double bandOutput (int mode, const SvfOutputs& y, double G, double dry, double Q) noexcept
+{
+    switch (mode)
+    {
+        case Modes::lowPassMode:   return bandOutput<Modes::lowPassMode> (y, G, dry, Q);
+        case Modes::highPassMode:  return bandOutput<Modes::highPassMode> (y, G, dry, Q);
+        case Modes::lowShelfMode:  return bandOutput<Modes::lowShelfMode> (y, G, dry, Q);
+        case Modes::highShelfMode: return bandOutput<Modes::highShelfMode> (y, G, dry, Q);
+        case Modes::bandPassMode:  return bandOutput<Modes::bandPassMode> (y, G, dry, Q);
+        default:                   return bandOutput<Modes::bellMode> (y, G, dry, Q);
+    }
+}
+
+// The gains the two channels' samples see, in the order the one-channel-at-
+// a-time loops would advance the shared jitter ramp.
+struct ConstantGains
+{
+    double G;
+    std::pair<double, double> next() noexcept { return { G, G }; }
+};
+
+// Sample by sample: the ramp steps for channel 0, then for channel 1.
+struct InterleavedRamp
+{
+    JitterRamp& ramp;
+    int steps;
+
+    std::pair<double, double> next() noexcept
+    {
+        const auto first = ramp.skip (steps);
+        return { first, ramp.skip (steps) };
+    }
+};
+
+// Channel by channel: channel 1's sample i sees the ramp a whole block of
+// calls further on than channel 0's.
+struct ChannelRamps
+{
+    JitterRamp first, second;
+    int steps;
+
+    std::pair<double, double> next() noexcept { return { first.skip (steps), second.skip (steps) }; }
+};
 } // namespace
 
 template <typename SampleType>
@@ -33,7 +116,10 @@ API5500<SampleType>::API5500 (juce::String bandName)
     // Without a message manager (a test or a tool) the timer could never
     // fire; the band still jitters on every setter call.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
         startTimer (timerId, toTimerPeriod (randTime.load()));
+        startTimer (periodHandOverTimerId, periodHandOverMs);
+    }
 
     jitteredGainSmoothed.reset (jitterRampSteps);
     jitteredGainSmoothed.setCurrentAndTargetValue (0.0);
@@ -43,6 +129,7 @@ template <typename SampleType>
 API5500<SampleType>::~API5500()
 {
     stopTimer (timerId);
+    stopTimer (periodHandOverTimerId);
 }
 
 template <typename SampleType>
@@ -99,9 +186,8 @@ void API5500<SampleType>::setGain (double linearGain)
 template <typename SampleType>
 void API5500<SampleType>::setdBandMixGain (double dB)
 {
-    if (std::isnan (dB))
-        return;
-
+    // NaN fails the comparison and removes the dry term like -100 dB; +inf is
+    // capped at +100 dB.
     bandMixGain.store (dB > -100.0 ? std::pow (10.0, std::min (dB, 100.0) / 20.0) : 0.0);
     requestSettingsUpdate();
 }
@@ -115,8 +201,12 @@ void API5500<SampleType>::setRandTime (double ms)
     randTime.store ((double) toTimerPeriod (ms));
     jitterRequested.store (true);
 
+    // Timers may only be restarted on the message thread; from any other
+    // thread the hand-over timer picks the new period up there.
     if (isMessageThread())
         startTimer (timerId, toTimerPeriod (ms));
+    else
+        periodChangePending.store (true);
 }
 
 template <typename SampleType>
@@ -158,6 +248,14 @@ void API5500<SampleType>::setJitterEnabled (bool enabled)
 template <typename SampleType>
 void API5500<SampleType>::timerCallback (int id)
 {
+    if (id == periodHandOverTimerId)
+    {
+        if (periodChangePending.exchange (false))
+            syncTimerPeriod();
+
+        return;
+    }
+
     if (id != timerId)
         return;
 
@@ -204,7 +302,7 @@ void API5500<SampleType>::drawJitter() noexcept
     const auto currentGain = gain.load();
     const auto depth = randDepth.load();
 
-    jitteredGainSmoothed.setTargetValue (currentGain * (1.0 + depth * drawFactor() / 100.0));
+    Ramp::setTarget (jitteredGainSmoothed, currentGain * (1.0 + depth * drawFactor() / 100.0));
     rawJitteredGain = currentGain * (1.0 + depth * drawFactor() / 100.0);
 }
 
@@ -221,6 +319,7 @@ void API5500<SampleType>::beginBlock() noexcept
         drawJitter();
 
     resetIfNotFinite();
+    blockBegun = true;
 }
 
 template <typename SampleType>
@@ -234,6 +333,8 @@ SampleType API5500<SampleType>::processSample (int channel, SampleType x) noexce
 {
     const auto ch = (size_t) channel;
     jassert (ch < s1.size());
+    // Settings and jitter reach the filter only through beginBlock().
+    jassert (blockBegun);
 
     if (ch >= s1.size())
         return x;
@@ -243,30 +344,98 @@ SampleType API5500<SampleType>::processSample (int channel, SampleType x) noexce
     const auto in = (double) x;
     auto z1 = (double) s1[ch];
     auto z2 = (double) s2[ch];
-
-    const auto yHP = h * (in - (g + R2) * z1 - z2);
-    const auto yBP = g * yHP + z1;
-    z1 = g * yHP + yBP;
-    const auto yLP = g * yBP + z2;
-    z2 = g * yBP + yLP;
-
+    const auto y = svfStep ({ g, h, R2 }, in, z1, z2);
     s1[ch] = (SampleType) z1;
     s2[ch] = (SampleType) z2;
 
-    const auto G = getJitteredGain();
-    const auto dry = activeMixGain * in;
+    return (SampleType) bandOutput (activeType, y, getJitteredGain(), activeMixGain * in, activeQ);
+}
 
+template <typename SampleType>
+template <int mode, typename Gains>
+void API5500<SampleType>::processPairInMode (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept
+{
+    const SvfCoefficients c { g, h, R2 };
+    const auto mixGain = activeMixGain;
+    const auto q = activeQ;
+    auto l1 = (double) s1[0], l2 = (double) s2[0];
+    auto r1 = (double) s1[1], r2 = (double) s2[1];
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto inL = (double) left[i];
+        const auto inR = (double) right[i];
+        const auto yL = svfStep (c, inL, l1, l2);
+        const auto yR = svfStep (c, inR, r1, r2);
+        l1 = (double) (SampleType) l1;
+        l2 = (double) (SampleType) l2;
+        r1 = (double) (SampleType) r1;
+        r2 = (double) (SampleType) r2;
+
+        const auto G = gains.next();
+        left[i] = (SampleType) bandOutput<mode> (yL, G.first, mixGain * inL, q);
+        right[i] = (SampleType) bandOutput<mode> (yR, G.second, mixGain * inR, q);
+    }
+
+    s1[0] = (SampleType) l1;
+    s2[0] = (SampleType) l2;
+    s1[1] = (SampleType) r1;
+    s2[1] = (SampleType) r2;
+}
+
+template <typename SampleType>
+template <typename Gains>
+void API5500<SampleType>::processPairWith (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept
+{
     switch (activeType)
     {
-        case lowPassMode:   return (SampleType) (G * yLP);
-        case highPassMode:  return (SampleType) (G * yHP);
-        case lowShelfMode:  return (SampleType) (dry + G * yLP / activeQ);
-        case highShelfMode: return (SampleType) (dry + G * yHP / activeQ);
-        case bandPassMode:  return (SampleType) (G * yBP);
-        default:
-            // A cut is three times shallower than a boost of the same gain.
-            return (SampleType) (dry + (G >= 0.0 ? G * yBP / activeQ : G * yBP / (3.0 * activeQ)));
+        case lowPassMode:   processPairInMode<lowPassMode> (left, right, numSamples, gains); break;
+        case highPassMode:  processPairInMode<highPassMode> (left, right, numSamples, gains); break;
+        case lowShelfMode:  processPairInMode<lowShelfMode> (left, right, numSamples, gains); break;
+        case highShelfMode: processPairInMode<highShelfMode> (left, right, numSamples, gains); break;
+        case bandPassMode:  processPairInMode<bandPassMode> (left, right, numSamples, gains); break;
+        default:            processPairInMode<bellMode> (left, right, numSamples, gains); break;
     }
+}
+
+template <typename SampleType>
+void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept
+{
+    jassert (blockBegun && s1.size() >= 2);
+    const auto calls = 2 * numSamples;
+
+    if (! activeSmoothRandom)
+    {
+        ConstantGains gains { rawJitteredGain };
+        processPairWith (left, right, numSamples, gains);
+
+        // The unused ramp still advances at every call.
+        for (size_t call = 0; call < calls && jitteredGainSmoothed.isSmoothing(); ++call)
+            jitteredGainSmoothed.skip (jitterStepsPerCall);
+
+        return;
+    }
+
+    if (! jitteredGainSmoothed.isSmoothing())
+    {
+        ConstantGains gains { jitteredGainSmoothed.getCurrentValue() };
+        processPairWith (left, right, numSamples, gains);
+        return;
+    }
+
+    if (sampleBySample)
+    {
+        InterleavedRamp gains { jitteredGainSmoothed, jitterStepsPerCall };
+        processPairWith (left, right, numSamples, gains);
+        return;
+    }
+
+    ChannelRamps gains { jitteredGainSmoothed, jitteredGainSmoothed, jitterStepsPerCall };
+    for (size_t i = 0; i < numSamples; ++i)
+        gains.second.skip (jitterStepsPerCall);
+
+    processPairWith (left, right, numSamples, gains);
+    jitteredGainSmoothed = gains.second;
 }
 
 template <typename SampleType>
@@ -281,6 +450,7 @@ void API5500<SampleType>::resetIfNotFinite() noexcept
 template <typename SampleType>
 void API5500<SampleType>::snapToZero() noexcept
 {
+    blockBegun = false;
     resetIfNotFinite();
 
     for (auto* states : { &s1, &s2 })
@@ -298,6 +468,9 @@ void API5500<SampleType>::processChannelByChannel (const juce::dsp::AudioBlock<S
     if (block.getNumSamples() == 0)
         return;
 
+    if (std::min (block.getNumChannels(), s1.size()) == 2)
+        return processPair (block.getChannelPointer (0), block.getChannelPointer (1), block.getNumSamples(), false);
+
     for (size_t ch = 0; ch < std::min (block.getNumChannels(), s1.size()); ++ch)
     {
         auto* samples = block.getChannelPointer (ch);
@@ -313,6 +486,9 @@ void API5500<SampleType>::processSampleBySample (const juce::dsp::AudioBlock<Sam
     beginBlock();
     jassert (block.getNumChannels() <= s1.size());
     const auto numChannels = std::min (block.getNumChannels(), s1.size());
+
+    if (numChannels == 2 && block.getNumSamples() > 0)
+        return processPair (block.getChannelPointer (0), block.getChannelPointer (1), block.getNumSamples(), true);
 
     for (size_t i = 0; i < block.getNumSamples(); ++i)
         for (size_t ch = 0; ch < numChannels; ++ch)

@@ -10,13 +10,20 @@
     gain that drifts upwards by a small random amount ("jitter") at a settable
     interval, as the parts of an analog band would.
 
+    Settings and jitter take effect only in beginBlock(): a setter or a
+    jitter tick changes nothing that processSample() uses until the next
+    beginBlock(). A block is beginBlock(), then processSample() for its samples
+    and channels, then (at the base rate) snapToZero(); the block helpers below
+    call beginBlock() themselves. Debug builds assert that processSample()
+    follows a beginBlock() with no snapToZero() in between.
+
     Threads: every setter and timerCallback() may be called from any thread;
     they only store values and raise flags. The processing thread takes them
-    over in beginBlock() (the block helpers call it), recomputes the filter
-    there and draws the jitter targets there from the band's own generator, so
-    neither the coefficients nor the jitter ramp are ever seen half-written.
-    The jitter timer runs on the message thread and is (re)started only there:
-    off that thread a new period takes effect at the timer's next tick. */
+    over in beginBlock(), recomputes the filter there and draws the jitter
+    targets there from the band's own generator, so neither the coefficients
+    nor the jitter ramp are ever seen half-written. The jitter timer runs on
+    the message thread and is restarted only there: a period set from another
+    thread is handed over by a short polling timer on the message thread. */
 template <typename SampleType>
 class API5500 : public juce::MultiTimer
 {
@@ -32,6 +39,10 @@ public:
     };
 
     static constexpr int timerId = 1;
+    /** Restarts the jitter timer on the message thread after setRandTime()
+        was called from another thread. */
+    static constexpr int periodHandOverTimerId = 2;
+    static constexpr int periodHandOverMs = 50;
     /** Cut-offs are kept below Nyquist and qualities inside this range so that
         every setting gives a stable, finite filter. */
     static constexpr double maximumFrequencyRatio = 0.499;
@@ -52,9 +63,12 @@ public:
     void setQ (double q);
     /** Linear and signed: a negative gain cuts in the additive modes. */
     void setGain (double linearGain);
-    /** The dry term's level in the additive modes; -100 dB or less removes it. */
+    /** The dry term's level in the additive modes; -100 dB or less (and NaN)
+        removes it, and anything above +100 dB (+inf too) is taken as +100 dB. */
     void setdBandMixGain (double dB);
-    /** The jitter period in milliseconds (at least 1). */
+    /** The jitter period in milliseconds (at least 1). Draws new jitter
+        targets and restarts the timer with the new period: at once on the
+        message thread, within periodHandOverMs from any other thread. */
     void setRandTime (double ms);
     /** One of Mode; other values are ignored. */
     void setType (int newType);
@@ -66,22 +80,26 @@ public:
     /** With jitter off every draw gives exactly the set gain. */
     void setJitterEnabled (bool enabled);
 
-    /** Asks for new jitter targets (drawn at the next beginBlock()); on the
-        message thread it also brings the timer's period up to date. */
+    /** The jitter timer asks for new jitter targets (drawn at the next
+        beginBlock()) and, on the message thread, brings its period up to
+        date; the hand-over timer only does the latter. */
     void timerCallback (int id) override;
 
     /** Takes over the settings and jitter requests handed in since the last
         block and clears a state that non-finite input has poisoned. */
     void beginBlock() noexcept;
-    /** One sample of one channel; the channels share the jitter ramp, which
-        advances at every call. */
+    /** One sample of one channel, inside a block begun by beginBlock(); the
+        channels share the jitter ramp, which advances at every call. */
     SampleType processSample (int channel, SampleType x) noexcept;
-    /** Flushes state values too small to matter (and non-finite ones). */
+    /** Flushes state values too small to matter (and non-finite ones); ends the block. */
     void snapToZero() noexcept;
 
-    /** beginBlock(), then every sample of channel 0, then of channel 1, ... */
+    /** beginBlock(), then every sample of channel 0, then of channel 1, ...
+        Two channels run in one loop, with the gains the channel-by-channel
+        order gives each sample: the same output, bit for bit. */
     void processChannelByChannel (const juce::dsp::AudioBlock<SampleType>& block) noexcept;
-    /** beginBlock(), then sample by sample over all channels. */
+    /** beginBlock(), then sample by sample over all channels (two channels in
+        one loop, bit for bit the same output). */
     void processSampleBySample (const juce::dsp::AudioBlock<SampleType>& block) noexcept;
 
     const juce::String& getName() const noexcept { return name; }
@@ -111,6 +129,12 @@ private:
     void resetIfNotFinite() noexcept;
     void syncTimerPeriod();
 
+    void processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept;
+    template <typename Gains>
+    void processPairWith (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept;
+    template <int mode, typename Gains>
+    void processPairInMode (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept;
+
     // Settings as handed in by any thread.
     std::atomic<int> type { bellMode };
     std::atomic<double> frequency { 1000.0 };
@@ -126,6 +150,7 @@ private:
     std::atomic<bool> settingsChanged { false };
     std::atomic<bool> jitterRequested { false };
     std::atomic<bool> seedChanged { false };
+    std::atomic<bool> periodChangePending { false };
 
     // What the processing thread runs with.
     double g = 0.0, h = 0.0, R2 = 0.0;
@@ -139,6 +164,7 @@ private:
     double rawJitteredGain = 1.0;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> jitteredGainSmoothed;
     juce::Random random;
+    bool blockBegun = false;
 
     juce::String name;
 };

@@ -6,7 +6,12 @@
 /** Linear-phase FIR low-pass that reduces the rate by an integer factor: a
     Blackman-windowed sinc with unity gain at DC, evaluated only at the output
     rate. The taps are padded with leading zeros to a multiple of the factor so
-    each output consumes exactly one group of input samples. */
+    each output consumes exactly one group of input samples.
+
+    The input is kept as one linear history per phase (every factor-th sample),
+    so a run of consecutive outputs reads consecutive samples: each output gets
+    its own vector lane, which sums all taps, oldest first, exactly as a plain
+    loop does, so the result does not depend on the instruction set. */
 template <typename SampleType>
 class Decimator
 {
@@ -27,16 +32,20 @@ public:
     const std::vector<SampleType>& getTaps() const noexcept { return taps; }
     unsigned getFactor() const noexcept { return factor; }
 
+    /** Outputs computed per pass over the phase histories. */
+    static constexpr size_t chunkSize = 256;
+
 private:
-    SampleType nextOutput (const SampleType* group) noexcept;
+    void decimateChunk (const SampleType* input, SampleType* output, size_t count) noexcept;
 
     double sampleRate = 0.0;
     double highRate = 0.0;
     unsigned factor = 1;
     std::vector<SampleType> taps;
     size_t length = 0;
-    // Kept twice over, back to back, so the newest `length` samples are always
-    // one contiguous run starting at `position`.
-    std::vector<SampleType> history;
-    size_t position = 0;
+    // Taps per phase (length / factor); each phase keeps that many minus one
+    // past samples in front of room for one chunk.
+    size_t tapsPerPhase = 0;
+    std::vector<SampleType> phaseHistory;
+    std::vector<SampleType*> phaseStarts;
 };

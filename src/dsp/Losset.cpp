@@ -1,4 +1,6 @@
 #include "dsp/Losset.h"
+#include "dsp/LossetKernels.h"
+#include "dsp/RampTarget.h"
 
 #include <cmath>
 
@@ -19,7 +21,7 @@ Losset::Losset (const stk::Stk* rateSource, DCBlockerCorner* corner)
     for (auto& blocker : dcBlocker)
     {
         blocker.setRateSource (rateSource);
-        blocker.setState (sineCascade (0.0f));
+        blocker.setState (LossetKernels::sineCascade (0.0f));
     }
 }
 
@@ -33,13 +35,17 @@ void Losset::prepare (double newSampleRate, float dcBlockerFc)
 
     const auto version = settingsVersion.load (std::memory_order_acquire);
     selectFunctions();
-    const auto startVolume = saturating.load() ? (double) volume.load() : 0.0;
 
+    // Every preparation starts the stage from nothing; a volume already set
+    // fades in over the ramp, so a re-preparation never switches in at full level.
     for (int c = 0; c < numChannels; ++c)
     {
         takenVersion[c] = version;
         smoothedVolume[c].reset ((int) std::floor (rampSeconds * rate));
-        smoothedVolume[c].setCurrentAndTargetValue (startVolume);
+        smoothedVolume[c].setCurrentAndTargetValue (0.0);
+
+        if (saturating.load())
+            Ramp::setTarget (smoothedVolume[c], (double) volume.load());
     }
 }
 
@@ -94,7 +100,7 @@ void Losset::takeSettings (int channel) noexcept
     selectFunctions();
 
     if (saturating.load())
-        smoothedVolume[channel].setTargetValue ((double) volume.load());
+        Ramp::setTarget (smoothedVolume[channel], (double) volume.load());
 }
 
 void Losset::render (double& sample, int channel) noexcept
@@ -111,17 +117,21 @@ void Losset::renderBlock (double* samples, int numSamples, int channel) noexcept
     if (! juce::isPositiveAndBelow (channel, numChannels))
         return;
 
-    takeSettings (channel);
+    double* const channelSamples[] { samples };
+    const int channelIndices[] { channel };
+    renderRuns (channelSamples, channelIndices, 1, numSamples);
+}
 
-    for (int i = 0; i < numSamples; ++i)
-        (this->*renderFunction) (samples[i], channel);
+void Losset::renderBlock (double* left, double* right, int numSamples) noexcept
+{
+    double* const channelSamples[] { left, right };
+    const int channelIndices[] { 0, 1 };
+    renderRuns (channelSamples, channelIndices, numChannels, numSamples);
 }
 
 //==============================================================================
 void Losset::cleanRender (double&, int) noexcept {}
 
-// The wet part is the shaper's output as it is, not scaled down by the volume
-// again: at full volume only the shaped signal remains.
 void Losset::satRender (double& sample, int channel) noexcept
 {
     const auto v = (float) smoothedVolume[channel].getNextValue();
@@ -130,37 +140,116 @@ void Losset::satRender (double& sample, int channel) noexcept
     sample = (double) (1.0f - v) * sample + shaped;
 }
 
-// Each cubic step maps +-1 onto itself with zero slope there, so three of them
-// saturate smoothly into a hard ceiling.
 double Losset::satClipCascade (double x, int) noexcept
 {
-    auto a = juce::jlimit (-1.0f, 1.0f, (float) x);
-
-    for (int step = 0; step < 3; ++step)
-    {
-        const auto wide = (double) a;
-        a = (float) ((1.0 - wide * wide / 3.0) * (1.5 * wide));
-    }
-
-    return (double) (a * kGainCompensate);
+    return (double) LossetKernels::clipCascade ((float) x, kGainCompensate);
 }
 
 double Losset::satStageCascade (double x, int channel) noexcept
 {
-    const auto shaped = sineCascade ((float) x);
+    const auto shaped = LossetKernels::sineCascade ((float) x);
     const auto dc = dcBlocker[channel].process (shaped);
     return (double) ((shaped - dc) * kAltGainCompensate);
 }
 
-// The even powers inside the sines bend both half-waves the same way, which
-// is what makes the second harmonic.
-float Losset::sineCascade (float x) noexcept
+//==============================================================================
+void Losset::renderRuns (double* const* samples, const int* channels, int numChannelsToRender,
+                         int numSamples) noexcept
 {
-    const auto a = std::sin (x);
-    const auto a2 = a * a;
-    const auto a4 = a2 * a2;
-    const auto b = std::sin (a + std::abs (a4 * a4) - 0.1f);
-    const auto b2 = b * b;
-    const auto c = std::sin (b + std::abs (b2 * b2) - 0.1f);
-    return std::abs (c * c) + c - 0.1f;
+    for (int i = 0; i < numChannelsToRender; ++i)
+        takeSettings (channels[i]);
+
+    if (renderFunction == &Losset::cleanRender)
+        return;
+
+    const auto sine = stageFunction == &Losset::satStageCascade;
+    float volumes[numChannels][runLength];
+    bool silent[numChannels] {};
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto n = std::min (runLength, numSamples - start);
+        double* run[numChannels] {};
+
+        for (int i = 0; i < numChannelsToRender; ++i)
+        {
+            run[i] = samples[i] + start;
+            silent[i] = isSilentVolume (channels[i]);
+
+            // A clip stage at rest at volume 0 is the input itself.
+            if (! sine && silent[i])
+            {
+                run[i] = nullptr;
+                continue;
+            }
+
+            fillVolumes (channels[i], volumes[i], n);
+        }
+
+        if (sine)
+        {
+            sineCascadeRun (run, silent, channels, numChannelsToRender, volumes, n);
+            continue;
+        }
+
+        for (int i = 0; i < numChannelsToRender; ++i)
+            if (run[i] != nullptr)
+                LossetKernels::clipCascadeBlendRun (volumes[i], run[i], n, kGainCompensate);
+    }
+}
+
+bool Losset::isSilentVolume (int channel) const noexcept
+{
+    const auto& ramp = smoothedVolume[channel];
+    return ! ramp.isSmoothing() && ramp.getTargetValue() == 0.0;
+}
+
+// The ramp steps one sample at a time, as render() steps it.
+void Losset::fillVolumes (int channel, float* volumes, int numSamples) noexcept
+{
+    auto& ramp = smoothedVolume[channel];
+
+    if (! ramp.isSmoothing())
+    {
+        std::fill (volumes, volumes + numSamples, (float) ramp.getTargetValue());
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        volumes[i] = (float) ramp.getNextValue();
+}
+
+void Losset::sineCascadeRun (double* const* samples, const bool* silent, const int* channels,
+                             int numChannelsToRender, float (*volumes)[runLength], int numSamples) noexcept
+{
+    // At volume 0 every finite sample drives the cascade with 0: its output is
+    // the constant for silence, and only the DC blocker moves.
+    static const auto silentShape = LossetKernels::sineCascade (0.0f);
+    float shaped[numChannels][runLength], lowPassed[numChannels][runLength];
+
+    for (int c = 0; c < numChannelsToRender; ++c)
+    {
+        const auto* x = samples[c];
+
+        if (silent[c])
+        {
+            for (int i = 0; i < numSamples; ++i)
+                shaped[c][i] = std::isfinite ((float) x[i]) ? silentShape : std::numeric_limits<float>::quiet_NaN();
+
+            continue;
+        }
+
+        float drive[runLength];
+        LossetKernels::driveRun (volumes[c], x, drive, numSamples);
+        LossetKernels::sineCascadeRun (drive, shaped[c], numSamples);
+    }
+
+    if (numChannelsToRender == numChannels)
+        OnePoleLP::processRunPair (dcBlocker[channels[0]], dcBlocker[channels[1]], shaped[0], shaped[1],
+                                   lowPassed[0], lowPassed[1], numSamples);
+    else
+        dcBlocker[channels[0]].processRun (shaped[0], lowPassed[0], numSamples);
+
+    for (int c = 0; c < numChannelsToRender; ++c)
+        LossetKernels::sineBlendRun (volumes[c], shaped[c], lowPassed[c], samples[c], numSamples, kAltGainCompensate);
 }

@@ -40,8 +40,8 @@ public:
     explicit Losset (const stk::Stk* rateSource = nullptr, DCBlockerCorner* sharedCorner = nullptr);
 
     /** Sets the DC blockers' corner and a 50 ms volume ramp for this rate. The
-        volume stays where it was set, without a ramp (0 for a stage never set);
-        the DC blockers' state is kept. */
+        stage restarts from volume 0: a volume set earlier is kept and fades in
+        over the ramp. The DC blockers' state is kept. */
     void prepare (double sampleRate, float dcBlockerFc);
 
     //==========================================================================
@@ -62,7 +62,14 @@ public:
     // Audio thread
     /** Renders one sample of channel 0 or 1 in place; other channels are left as they are. */
     void render (double& sample, int channel) noexcept;
+
+    /** Renders a run of one channel: the result of render() on each sample in
+        turn (exactly, for the clip cascade; within a few units in the last
+        place of the shaped part for the sine cascade, which uses vector sines). */
     void renderBlock (double* samples, int numSamples, int channel) noexcept;
+
+    /** renderBlock() on channels 0 and 1 together; the faster way for a stereo block. */
+    void renderBlock (double* left, double* right, int numSamples) noexcept;
 
 private:
     using RenderFunction = void (Losset::*) (double&, int) noexcept;
@@ -77,7 +84,14 @@ private:
     void satRender (double& sample, int channel) noexcept;
     double satClipCascade (double x, int channel) noexcept;
     double satStageCascade (double x, int channel) noexcept;
-    static float sineCascade (float x) noexcept;
+
+    // The run forms, over at most runLength samples of one or two channels.
+    static constexpr int runLength = 64;
+    void renderRuns (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
+    void fillVolumes (int channel, float* volumes, int numSamples) noexcept;
+    bool isSilentVolume (int channel) const noexcept;
+    void sineCascadeRun (double* const* samples, const bool* silent, const int* channels,
+                         int numChannelsToRender, float (*volumes)[runLength], int numSamples) noexcept;
 
     std::atomic<float> volume { 0.5f };
     std::atomic<bool> saturating { false };

@@ -5,10 +5,6 @@
 
 namespace
 {
-    // A power at or below this (-300 dBFS) counts as silence: it carries no
-    // crest factor, and the analysis restarts from the next sound.
-    constexpr double silentPower = 1.0e-30;
-
     // The averaging window of the crest analysis, in seconds.
     constexpr double crestWindowSeconds = 0.2;
 }
@@ -121,32 +117,33 @@ SampleType MBallisticsFilter<SampleType>::processSample (int channel, SampleType
     return level;
 }
 
+// A key sample that is not finite counts as silence, so it cannot latch the
+// analysis.
 template <typename SampleType>
-bool MBallisticsFilter<SampleType>::analyseCrest (double x) noexcept
+double MBallisticsFilter<SampleType>::analyseCrest (double x) noexcept
 {
-    if (! std::isfinite (x))
-        return false;
-
-    const auto square = x * x;
-
-    // After silence both envelopes restart from the first sound, so its crest
-    // factor starts at 1 instead of growing from an empty window.
-    if (meanSquare <= silentPower)
-        peakEnvelope = meanSquare = square;
-
+    const auto square = std::isfinite (x) ? x * x : 0.0;
     peakEnvelope = std::max (alpha * peakEnvelope + oneMinusAlpha * square, square);
     meanSquare = alpha * meanSquare + oneMinusAlpha * square;
 
-    if (meanSquare <= silentPower)
-    {
-        crestSquared = 0.0;
-        return false;
-    }
+    const auto crest = peakEnvelope / meanSquare;
+    crestSquared = crest > 0.0 ? crest : 0.0;
+    return crest;
+}
 
-    crestSquared = peakEnvelope / meanSquare;
+// An empty analysis starts from the first sample's magnitude: a sound that
+// starts at its peak gets long times, one that starts at zero short ones. The
+// magnitude keeps a negative first sample from making the mean square negative.
+template <typename SampleType>
+void MBallisticsFilter<SampleType>::seedCrest (double firstSample) noexcept
+{
+    const auto seed = std::isfinite (firstSample) ? std::abs (firstSample) : 0.0;
 
-    // Only samples that carry sound set the times: silence keeps the previous ones.
-    return square > silentPower;
+    if (peakEnvelope == 0.0)
+        peakEnvelope = seed;
+
+    if (meanSquare == 0.0)
+        meanSquare = seed;
 }
 
 template <typename SampleType>
@@ -155,29 +152,36 @@ void MBallisticsFilter<SampleType>::processCrestFactor (const SampleType* keySam
     const auto attackIsAutomatic = autoAttack.load();
     const auto releaseIsAutomatic = autoRelease.load();
 
-    if (! (attackIsAutomatic || releaseIsAutomatic))
+    if (! (attackIsAutomatic || releaseIsAutomatic) || numSamples <= 0)
         return;
 
+    seedCrest ((double) keySamples[0]);
+
     double attackSum = 0.0, releaseSum = 0.0;
-    int analysedSamples = 0;
+    bool anyCrest = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (! analyseCrest ((double) keySamples[i]))
-            continue;
+        const auto crest = analyseCrest ((double) keySamples[i]);
 
-        const auto attack = 2.0 * maxAttack / crestSquared;
-        attackSum += attack;
-        releaseSum += 2.0 * maxRelease / crestSquared - attack;
-        ++analysedSamples;
+        if (crest > 0.0)
+        {
+            const auto attack = 2.0 * maxAttack / crest;
+            attackSum += attack;
+            releaseSum += 2.0 * maxRelease / crest - attack;
+            anyCrest = true;
+        }
     }
 
-    if (analysedSamples == 0)
+    // A block that gives no crest factor at all (silence from the start) keeps
+    // the previous times instead of dropping them to zero.
+    if (! anyCrest)
         return;
 
     // The block's mean times in seconds, scaled into the detector's times in ms.
-    const auto averageAttack = attackSum / analysedSamples;
-    const auto averageRelease = releaseSum / analysedSamples;
+    // Samples without a crest factor count in the mean as zero times.
+    const auto averageAttack = attackSum / numSamples;
+    const auto averageRelease = releaseSum / numSamples;
 
     if (attackIsAutomatic)
         setAttackTime ((double) autoAttackFactor.load() * (averageAttack * 1000.0) * 2.0);

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 /** The level detector of a compressor.
@@ -61,9 +62,33 @@ public:
         sample cannot latch the detector. */
     SampleType processSample (int channel, SampleType keySample) noexcept;
 
+    /** processSample() over a run of one channel (a valid one): levels[i] gets
+        the level after keySamples[i]. Inline, so the recursion is not a call. */
+    void processRun (int channel, const SampleType* keySamples, SampleType* levelsOut, int numSamples) noexcept
+    {
+        auto level = levels[(size_t) channel];
+        const auto attack = (SampleType) attackCoefficient, release = (SampleType) releaseCoefficient;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto key = keySamples[i];
+
+            if (std::isfinite (key))
+            {
+                const auto x = std::abs (key);
+                level = x + (x > level ? attack : release) * (level - x);
+            }
+
+            levelsOut[i] = level;
+        }
+
+        levels[(size_t) channel] = level;
+    }
+
     /** The once-per-block automatic attack and release from the key's crest
-        factor. Does nothing unless an automatic time is switched on. Silence
-        gives no crest factor, so a block without sound keeps the previous times. */
+        factor. Does nothing unless an automatic time is switched on. A block
+        that gives no crest factor at all (silence from the start, or only
+        non-finite samples, which count as silence) keeps the previous times. */
     void processCrestFactor (const SampleType* keySamples, int numSamples) noexcept;
 
     //==========================================================================
@@ -78,7 +103,8 @@ public:
 private:
     double coefficientFor (double timeMs) const noexcept;
     void updateTimeConstantScale() noexcept;
-    bool analyseCrest (double keySample) noexcept;
+    double analyseCrest (double keySample) noexcept;
+    void seedCrest (double firstSample) noexcept;
 
     std::atomic<bool> autoAttack { false }, autoRelease { false };
 

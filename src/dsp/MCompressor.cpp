@@ -24,7 +24,10 @@ void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     takenParameterUpdates = shared.parameterUpdates.load (std::memory_order_acquire);
     loadSettings();
     restoreSetTimes();
-    reset();
+
+    // The level-direction memory carries over, so a re-preparation in the
+    // middle of a rise does not count as a new turn of the level.
+    detector.reset();
 }
 
 template <typename SampleType>
@@ -170,6 +173,103 @@ SampleType MCompressor<SampleType>::processSampleWithSideChain (int channel, Sam
 }
 
 template <typename SampleType>
+void MCompressor<SampleType>::processBlockWithSideChain (int channel, const SampleType* sideChain,
+                                                         SampleType* samples, int numSamples, float* gains) noexcept
+{
+    takeSettings();
+
+    if (! juce::isPositiveAndBelow (channel, detector.getNumChannels()))
+    {
+        if (gains != nullptr)
+            std::fill (gains, gains + std::max (0, numSamples), gainFactor);
+
+        return;
+    }
+
+    // A turn of the level may then change the detector's times for the very
+    // next sample, so the envelope cannot run ahead of the gain computer.
+    if (randomMayVaryTimes())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            int rangeActive = 0;
+            samples[i] = processSampleWithSideChain (channel, sideChain[i], samples[i], rangeActive);
+
+            if (gains != nullptr)
+                gains[i] = gainFactor;
+        }
+
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto n = std::min (runLength, numSamples - start);
+        processRun (channel, sideChain + start, samples + start, n, gains != nullptr ? gains + start : nullptr);
+    }
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::processRun (int channel, const SampleType* sideChain, SampleType* samples,
+                                          int numSamples, float* gains) noexcept
+{
+    SampleType envelopes[runLength];
+    double levelsDb[runLength], roundedLevelsDb[runLength];
+    float runGains[runLength];
+
+    detector.processRun (channel, sideChain, envelopes, numSamples);
+    CompressorKernels::gainRun (gainCurve(), envelopes, runGains, levelsDb, roundedLevelsDb, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (std::isnan (runGains[i]))
+        {
+            const auto envelope = (double) envelopes[i];
+            levelsDb[i] = juce::Decibels::gainToDecibels (envelope, floorDb);
+            roundedLevelsDb[i] = std::round (levelsDb[i]);
+            float gainDb = 0.0f;
+            int rangeActive = 0;
+            runGains[i] = std::min (1.0f, staticGain (envelope, levelsDb[i], gainDb, rangeActive));
+        }
+
+        trackLevelTurn (levelsDb[i], roundedLevelsDb[i]);
+        samples[i] = samples[i] * (SampleType) runGains[i];
+    }
+
+    if (numSamples > 0)
+        gainFactor = runGains[numSamples - 1];
+
+    if (gains != nullptr)
+        std::copy (runGains, runGains + numSamples, gains);
+}
+
+template <typename SampleType>
+CompressorKernels::GainCurve MCompressor<SampleType>::gainCurve() const noexcept
+{
+    CompressorKernels::GainCurve curve {};
+    curve.thresholdGain = thresholdGain;
+    curve.thresholdInverse = thresholdInverse;
+    curve.exponent = curveExponent();
+    curve.expanding = opMode == OpMode::expander;
+    curve.kneeActive = ratio > 1.0 && kneeDb > 0.0;
+
+    if (curve.kneeActive)
+    {
+        const auto knee = kneeBounds();
+        const auto shape = kneeShape (curve.exponent);
+        curve.kneeStartDb = knee.start;
+        curve.kneeEndDb = knee.end;
+        curve.kneeBoundGain = shape.boundGain;
+        curve.kneeScale = curve.expanding ? (double) shape.boundGain : (double) (1.0f / shape.boundGain);
+        curve.kneeExponent = shape.exponent;
+    }
+
+    curve.rangeDb = rangeDb;
+    curve.floorGain = rangeFloorGain();
+    return curve;
+}
+
+template <typename SampleType>
 SampleType MCompressor<SampleType>::processSampleHardKnee (int channel, SampleType input) noexcept
 {
     if (! juce::isPositiveAndBelow (channel, detector.getNumChannels()))
@@ -205,7 +305,7 @@ typename MCompressor<SampleType>::GainComputation
 MCompressor<SampleType>::computeCurveGain (double envelope, double levelDb) const noexcept
 {
     const auto expanding = opMode == OpMode::expander;
-    const auto exponent = expanding ? 1.0f - (float) ratioInverse : (float) ratioInverse - 1.0f;
+    const auto exponent = curveExponent();
     const auto knee = kneeBounds();
     const auto belowThreshold = thresholdGain > envelope;
 
@@ -233,38 +333,44 @@ typename MCompressor<SampleType>::KneeBounds MCompressor<SampleType>::kneeBounds
 }
 
 template <typename SampleType>
-float MCompressor<SampleType>::kneeGain (double envelope, float exponent) const noexcept
+typename MCompressor<SampleType>::KneeShape MCompressor<SampleType>::kneeShape (float exponent) const noexcept
 {
     const auto knee = kneeBounds();
     const auto width = knee.end - knee.start;
 
+    // Compressor: from unity at the knee's start up to the curve at its end.
+    if (opMode == OpMode::compressor)
+        return { juce::Decibels::decibelsToGain ((float) knee.start, (float) floorDb),
+                 (float) ((knee.end - thresholdDb) / width) * exponent };
+
+    // Expander: from the curve at the knee's start up to unity at its end.
+    return { juce::Decibels::decibelsToGain ((float) knee.end, (float) floorDb),
+             (float) ((thresholdDb - knee.start) / width) * exponent };
+}
+
+template <typename SampleType>
+float MCompressor<SampleType>::kneeGain (double envelope, float exponent) const noexcept
+{
+    const auto shape = kneeShape (exponent);
+
     if (opMode == OpMode::compressor)
     {
-        // From unity at the knee's start up to the curve at its end.
-        const auto weight = (float) ((knee.end - thresholdDb) / width);
-        const auto startGain = juce::Decibels::decibelsToGain ((float) knee.start, (float) floorDb);
-
-        if (startGain > envelope)
+        if (shape.boundGain > envelope)
             return 1.0f;
 
-        return (float) std::pow (envelope * (double) (1.0f / startGain), (double) (weight * exponent));
+        return (float) std::pow (envelope * (double) (1.0f / shape.boundGain), (double) shape.exponent);
     }
 
-    // From the curve at the knee's start up to unity at its end.
-    const auto weight = (float) ((thresholdDb - knee.start) / width);
-    const auto endGain = juce::Decibels::decibelsToGain ((float) knee.end, (float) floorDb);
-
-    if (endGain <= envelope)
+    if (shape.boundGain <= envelope)
         return 1.0f;
 
-    return (float) std::pow (envelope / (double) endGain, (double) (weight * exponent));
+    return (float) std::pow (envelope / (double) shape.boundGain, (double) shape.exponent);
 }
 
 template <typename SampleType>
 float MCompressor<SampleType>::applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept
 {
-    // The range is a double setting: its gain is worked out in double and rounded once.
-    const auto floorGain = (float) juce::Decibels::decibelsToGain (-rangeDb, floorDb);
+    const auto floorGain = rangeFloorGain();
 
     if (computed.valid)
     {
@@ -276,31 +382,59 @@ float MCompressor<SampleType>::applyRange (GainComputation computed, float gainD
     return rangeActive == 1 ? floorGain : 0.0f;
 }
 
+template <typename SampleType>
+float MCompressor<SampleType>::curveExponent() const noexcept
+{
+    return opMode == OpMode::expander ? 1.0f - (float) ratioInverse : (float) ratioInverse - 1.0f;
+}
+
+// The range is a double setting: its gain is worked out in double and rounded once.
+template <typename SampleType>
+float MCompressor<SampleType>::rangeFloorGain() const noexcept
+{
+    return (float) juce::Decibels::decibelsToGain (-rangeDb, floorDb);
+}
+
 //==============================================================================
 // Each turn of the rounded level shortens the release (on a rise) or the attack
 // (on a fall) by a random amount that grows with the gain in use.
 template <typename SampleType>
 void MCompressor<SampleType>::varyTimes (double levelDb, float gainDb) noexcept
 {
-    const auto roundedLevel = std::round (levelDb);
-    const auto audible = levelDb > variationFloorDb;
+    const auto turn = trackLevelTurn (levelDb, std::round (levelDb));
 
-    if (audible && roundedLevel > lastRoundedLevel && levelRising == 0)
+    if (turn > 0 && randomRelease && ! detector.isAutoRelease())
+        detector.setReleaseTime (drawTimeScale (9.99f, gainDb) * releaseMs);
+    else if (turn < 0 && randomAttack && ! detector.isAutoAttack())
+        detector.setAttackTime (drawTimeScale (0.99f, gainDb) * attackMs);
+}
+
+// 1 when the rounded level turns upwards, -1 when it turns downwards, else 0.
+template <typename SampleType>
+int MCompressor<SampleType>::trackLevelTurn (double levelDb, double roundedLevelDb) noexcept
+{
+    const auto audible = levelDb > variationFloorDb;
+    auto turn = 0;
+
+    if (audible && roundedLevelDb > lastRoundedLevel && levelRising == 0)
     {
         levelRising = 1;
-
-        if (randomRelease && ! detector.isAutoRelease())
-            detector.setReleaseTime (drawTimeScale (9.99f, gainDb) * releaseMs);
+        turn = 1;
     }
-    else if (audible && roundedLevel < lastRoundedLevel && levelRising == 1)
+    else if (audible && roundedLevelDb < lastRoundedLevel && levelRising == 1)
     {
         levelRising = 0;
-
-        if (randomAttack && ! detector.isAutoAttack())
-            detector.setAttackTime (drawTimeScale (0.99f, gainDb) * attackMs);
+        turn = -1;
     }
 
-    lastRoundedLevel = roundedLevel;
+    lastRoundedLevel = roundedLevelDb;
+    return turn;
+}
+
+template <typename SampleType>
+bool MCompressor<SampleType>::randomMayVaryTimes() const noexcept
+{
+    return (randomRelease && ! detector.isAutoRelease()) || (randomAttack && ! detector.isAutoAttack());
 }
 
 // A factor in (1 - m / 100, 1], m growing from 0.01 at 20 dB of gain reduction

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CompressorKernels.h"
 #include "dsp/MBallisticsFilter.h"
 
 #include <juce_core/juce_core.h>
@@ -29,7 +30,9 @@ public:
 
     MCompressor();
 
-    /** Prepares the detector for the rate and channels, takes every value set so far and clears the state. */
+    /** Prepares the detector for the rate and channels, takes every value set so
+        far and clears the envelopes and the crest analysis. The level-direction
+        memory of the random variation is kept. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the envelopes, the crest analysis and the level-direction memory. */
@@ -69,6 +72,16 @@ public:
         is set to 1 when the range floor decided the gain, else 0. */
     SampleType processSampleWithSideChain (int channel, SampleType sideChain, SampleType input,
                                            int& rangeActive) noexcept;
+
+    /** processSampleWithSideChain() over a run of one channel, the settings
+        taken once at its start: the same results to single-precision rounding
+        (the gain computer's logarithms and powers are vector ones, each gain
+        within a few units in the last place; a ratio of 1 gives exactly 1).
+        gains, when given, receives each sample's gain factor, as
+        getGainFactor() would have read it. While the random variation may move
+        the detector's times, the run is processed one sample at a time. */
+    void processBlockWithSideChain (int channel, const SampleType* sideChain, SampleType* samples,
+                                    int numSamples, float* gains = nullptr) noexcept;
 
     /** The plain hard-knee gain computer keyed by the sample itself (no knee,
         range, mode or random variation): the limiter's stage step. */
@@ -116,6 +129,21 @@ private:
     GainComputation computeCurveGain (double envelope, double levelDb) const noexcept;
     KneeBounds kneeBounds() const noexcept;
     float kneeGain (double envelope, float exponent) const noexcept;
+
+    struct KneeShape
+    {
+        float boundGain, exponent;
+    };
+
+    KneeShape kneeShape (float exponent) const noexcept;
+    float curveExponent() const noexcept;
+    float rangeFloorGain() const noexcept;
+    CompressorKernels::GainCurve gainCurve() const noexcept;
+    bool randomMayVaryTimes() const noexcept;
+    int trackLevelTurn (double levelDb, double roundedLevelDb) noexcept;
+    static constexpr int runLength = 64;
+    void processRun (int channel, const SampleType* sideChain, SampleType* samples, int numSamples,
+                     float* gains) noexcept;
     float applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept;
     void varyTimes (double levelDb, float gainDb) noexcept;
     double drawTimeScale (float slope, float gainDb) noexcept;

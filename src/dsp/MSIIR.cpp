@@ -1,4 +1,5 @@
 #include "dsp/MSIIR.h"
+#include "dsp/RampTarget.h"
 
 #include <climits>
 #include <cmath>
@@ -58,7 +59,11 @@ MSIIR::MSIIR (FilterType type) : filterType (type)
 
 void MSIIR::prepare (const juce::dsp::ProcessSpec& newSpec, int newOversamplingExponent)
 {
-    // Values handed in before the preparation count as set before it.
+    // Values still waiting to be taken over count as set before the
+    // preparation: they start their ramps, and the ramps then jump to the
+    // values of the last coefficient update below, which a ramp that has not
+    // moved yet has not changed. So they are not kept; owners set their
+    // values again after preparing.
     applyPendingChanges();
 
     spec = newSpec;
@@ -153,9 +158,9 @@ void MSIIR::takeOverPair (Parameter which) noexcept
         const auto value = unpackChannel (packed, ch);
 
         if (which < frequencyRandParam)
-            parameterRamps[(size_t) which * 2 + ch].setTargetValue (value);
+            Ramp::setTarget (parameterRamps[(size_t) which * 2 + ch], value);
         else
-            deviationRamps[(size_t) (which - frequencyRandParam) * 2 + ch].setTargetValue (value);
+            Ramp::setTarget (deviationRamps[(size_t) (which - frequencyRandParam) * 2 + ch], (double) value);
     }
 }
 
@@ -170,8 +175,12 @@ void MSIIR::process (const juce::dsp::AudioBlock<double>& block) noexcept
     advanceRamps();
 
     if (! bypass.load() && block.getNumSamples() > 0)
-        for (size_t ch = 0; ch < std::min<size_t> (2, block.getNumChannels()); ++ch)
-            filterChannel (block.getChannelPointer (ch), block.getNumSamples(), ch);
+    {
+        if (block.getNumChannels() >= 2)
+            filterBothChannels (block.getChannelPointer (0), block.getChannelPointer (1), block.getNumSamples());
+        else
+            filterChannel (block.getChannelPointer (0), block.getNumSamples(), 0);
+    }
 
     // The block ran with the coefficients of the previous call; the next one
     // gets those of the ramps' new positions.
@@ -202,6 +211,16 @@ void MSIIR::filterChannel (double* samples, size_t numSamples, size_t ch) noexce
         matchedZ[ch].process (context);
     else
         iirFilters[ch].processInternal (context);
+}
+
+void MSIIR::filterBothChannels (double* left, double* right, size_t numSamples) noexcept
+{
+    // The two recursions interleaved: each channel's output is what filtering
+    // it alone gives, bit for bit, in about the time of one.
+    if (filterType == matchedZBell)
+        MatchedZ<double>::processPair (matchedZ[0], matchedZ[1], left, right, numSamples);
+    else
+        smacore::Filter::processPair (iirFilters[0], iirFilters[1], left, right, numSamples);
 }
 
 bool MSIIR::effectiveValuesDifferFromTargets() const noexcept

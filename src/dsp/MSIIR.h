@@ -44,13 +44,18 @@ public:
 
     explicit MSIIR (FilterType type);
 
-    /** An exponent of 0 keeps the one stored before (initially 0). */
+    /** An exponent of 0 keeps the one stored before (initially 0). Every
+        parameter ramp jumps to the value the last coefficient update used (a
+        deviation or frequency limit in effect becomes part of it) and every
+        deviation to 0. A value set before the preparation whose ramp has not
+        moved yet is therefore not kept: set the values after preparing. */
     void prepare (const juce::dsp::ProcessSpec& newSpec, int newOversamplingExponent);
     /** Clears both channels' filter state. */
     void reset() noexcept;
 
     /** A left frequency of 0 or below becomes 5 Hz; a right value of 0 or below
-        takes the left one. Non-finite values are ignored. */
+        takes the left one. Non-finite values are ignored. A target equal to
+        the ramp's current target to rounding leaves a running ramp alone. */
     void setFilterFreq (float left, float right);
     /** A right value of 0 or below takes the left one. */
     void setQValue (float left, float right);
@@ -108,6 +113,7 @@ private:
     bool effectiveValuesDifferFromTargets() const noexcept;
     bool deviationsRamping() const noexcept;
     void filterChannel (double* samples, size_t numSamples, size_t ch) noexcept;
+    void filterBothChannels (double* left, double* right, size_t numSamples) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
     std::array<float, 2> filterFreq { 100.0f, 100.0f };

@@ -192,15 +192,61 @@ void MatchedZ<SampleType>::processChannel (SampleType* samples, size_t numSample
 
         default:
             for (size_t i = 0; i < numSamples; ++i)
-            {
-                const auto x = (double) samples[i];
-                const auto y = c.b0 * x + s4;
-                s4 = (SampleType) (c.b1 * x + c.c1 * y + s3);
-                s3 = (SampleType) (c.b2 * x + c.c2 * y);
-                samples[i] = (SampleType) y;
-            }
+                samples[i] = transposedStep (c, samples[i], s3, s4);
             break;
     }
+}
+
+template <typename SampleType>
+SampleType MatchedZ<SampleType>::transposedStep (const CoefficientSet& c, SampleType in, SampleType& s3,
+                                                 SampleType& s4) noexcept
+{
+    const auto x = (double) in;
+    const auto y = c.b0 * x + s4;
+    s4 = (SampleType) (c.b1 * x + c.c1 * y + s3);
+    s3 = (SampleType) (c.b2 * x + c.c2 * y);
+    return (SampleType) y;
+}
+
+template <typename SampleType>
+bool MatchedZ<SampleType>::isTransposedDirectFormII() const noexcept
+{
+    return structure != directFormI && structure != directFormII && structure != transposedDirectFormI;
+}
+
+template <typename SampleType>
+void MatchedZ<SampleType>::processPair (MatchedZ& left, MatchedZ& right, SampleType* leftSamples,
+                                        SampleType* rightSamples, size_t numSamples) noexcept
+{
+    if (numSamples == 0)
+        return;
+
+    if (! (left.isTransposedDirectFormII() && right.isTransposedDirectFormII()))
+    {
+        left.processChannel (leftSamples, numSamples, 0);
+        right.processChannel (rightSamples, numSamples, 0);
+    }
+    else
+    {
+        const auto cl = left.normalised;
+        const auto cr = right.normalised;
+        auto l3 = left.state[2][0], l4 = left.state[3][0];
+        auto r3 = right.state[2][0], r4 = right.state[3][0];
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            leftSamples[i] = transposedStep (cl, leftSamples[i], l3, l4);
+            rightSamples[i] = transposedStep (cr, rightSamples[i], r3, r4);
+        }
+
+        left.state[2][0] = l3;
+        left.state[3][0] = l4;
+        right.state[2][0] = r3;
+        right.state[3][0] = r4;
+    }
+
+    left.snapStateToZero();
+    right.snapStateToZero();
 }
 
 template <typename SampleType>

@@ -11,9 +11,12 @@
     design would do. The reference gain is 1 and the band-edge gain is the peak
     gain's decibels divided by sqrt 2.
 
-    Not thread-safe on its own: the owner writes the design inputs, runs
-    coefficients() and process() on the processing thread (MSIIR hands values
-    from other threads over to that thread first). */
+    Single-threaded: nothing here is atomic or locked. The design inputs, the
+    design (coefficients()), prepare(), reset() and process() must all run on
+    one thread, or be serialised by the owner; a design running while another
+    thread processes could hand process() a mix of two coefficient sets. MSIIR
+    keeps to this by handing values from other threads over to its processing
+    thread and designing there. */
 template <typename SampleType>
 class MatchedZ
 {
@@ -54,6 +57,12 @@ public:
     /** Filters every channel of the block in place, each with its own state slot. */
     void process (const juce::dsp::ProcessContextReplacing<SampleType>& context) noexcept;
 
+    /** Channel slot 0 of two filters in one loop (the left filter on the left
+        samples, the right on the right), then each one's flush: the same
+        output, bit for bit, as process() on a one-channel block of each. */
+    static void processPair (MatchedZ& left, MatchedZ& right, SampleType* leftSamples, SampleType* rightSamples,
+                             size_t numSamples) noexcept;
+
     double getFrequency() const noexcept         { return frequency; }
     double getBandwidthFactor() const noexcept   { return bandwidthFactor; }
     double getGain() const noexcept              { return gain; }
@@ -77,6 +86,8 @@ private:
     void publish (const RawCoefficients& raw) noexcept;
 
     void processChannel (SampleType* samples, size_t numSamples, size_t slot) noexcept;
+    static SampleType transposedStep (const CoefficientSet& c, SampleType in, SampleType& s3, SampleType& s4) noexcept;
+    bool isTransposedDirectFormII() const noexcept;
     void snapStateToZero() noexcept;
 
     static constexpr double referenceGain = 1.0;

@@ -14,13 +14,3 @@ float OnePoleLP::poleFor (float fcHz, double rateWithoutSource) const noexcept
     const auto rate = rateSource != nullptr ? rateSource->getSampleRate() : rateWithoutSource;
     return (float) std::exp (-juce::MathConstants<double>::twoPi * (double) fcHz / rate);
 }
-
-float OnePoleLP::process (float input) noexcept
-{
-    if (! std::isfinite (input))
-        return input;
-
-    const auto p = (double) getPole();
-    state = (float) (p * (double) state + (1.0 - p) * (double) input);
-    return state;
-}

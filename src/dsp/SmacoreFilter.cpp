@@ -8,6 +8,36 @@ namespace
 {
 // Single-precision 1e-8: state values this small are flushed after each block.
 constexpr double snapThreshold = (double) 1.0e-8f;
+
+// One sample of a transposed direct form II section.
+struct FirstOrder
+{
+    double b0, b1, a1;
+
+    explicit FirstOrder (const double* c) noexcept : b0 (c[0]), b1 (c[1]), a1 (c[2]) {}
+
+    double step (double x, double& s1) const noexcept
+    {
+        const auto y = b0 * x + s1;
+        s1 = b1 * x - a1 * y;
+        return y;
+    }
+};
+
+struct SecondOrder
+{
+    double b0, b1, b2, a1, a2;
+
+    explicit SecondOrder (const double* c) noexcept : b0 (c[0]), b1 (c[1]), b2 (c[2]), a1 (c[3]), a2 (c[4]) {}
+
+    double step (double x, double& s1, double& s2) const noexcept
+    {
+        const auto y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
 } // namespace
 
 void Filter::reset() noexcept
@@ -25,50 +55,88 @@ void Filter::processInternal (const juce::dsp::ProcessContextReplacing<double>& 
     if (coefficients.getFilterOrder() != stateOrder)
         reset();
 
-    auto* samples = block.getChannelPointer (0);
-    const auto numSamples = block.getNumSamples();
+    processBlock (block.getChannelPointer (0), block.getNumSamples());
+    snapToZero();
+}
 
+void Filter::processBlock (double* samples, size_t numSamples) noexcept
+{
     switch (stateOrder)
     {
         case 1:  processFirstOrder (samples, numSamples); break;
         case 2:  processSecondOrder (samples, numSamples); break;
         default: processHigherOrder (samples, numSamples, stateOrder); break;
     }
+}
 
-    snapToZero();
+void Filter::processPair (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
+                          size_t numSamples) noexcept
+{
+    for (auto* filter : { &left, &right })
+        if (filter->coefficients.getFilterOrder() != filter->stateOrder)
+            filter->reset();
+
+    if (left.stateOrder == 2 && right.stateOrder == 2)
+    {
+        const SecondOrder l (left.coefficients.getRawCoefficients());
+        const SecondOrder r (right.coefficients.getRawCoefficients());
+        auto l1 = left.state[0], l2 = left.state[1];
+        auto r1 = right.state[0], r2 = right.state[1];
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            leftSamples[i] = l.step (leftSamples[i], l1, l2);
+            rightSamples[i] = r.step (rightSamples[i], r1, r2);
+        }
+
+        left.state[0] = l1;
+        left.state[1] = l2;
+        right.state[0] = r1;
+        right.state[1] = r2;
+    }
+    else if (left.stateOrder == 1 && right.stateOrder == 1)
+    {
+        const FirstOrder l (left.coefficients.getRawCoefficients());
+        const FirstOrder r (right.coefficients.getRawCoefficients());
+        auto l1 = left.state[0], r1 = right.state[0];
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            leftSamples[i] = l.step (leftSamples[i], l1);
+            rightSamples[i] = r.step (rightSamples[i], r1);
+        }
+
+        left.state[0] = l1;
+        right.state[0] = r1;
+    }
+    else
+    {
+        left.processBlock (leftSamples, numSamples);
+        right.processBlock (rightSamples, numSamples);
+    }
+
+    left.snapToZero();
+    right.snapToZero();
 }
 
 void Filter::processFirstOrder (double* samples, size_t numSamples) noexcept
 {
-    const auto* c = coefficients.getRawCoefficients();
-    const auto b0 = c[0], b1 = c[1], a1 = c[2];
+    const FirstOrder section (coefficients.getRawCoefficients());
     auto s1 = state[0];
 
     for (size_t i = 0; i < numSamples; ++i)
-    {
-        const auto x = samples[i];
-        const auto y = b0 * x + s1;
-        s1 = b1 * x - a1 * y;
-        samples[i] = y;
-    }
+        samples[i] = section.step (samples[i], s1);
 
     state[0] = s1;
 }
 
 void Filter::processSecondOrder (double* samples, size_t numSamples) noexcept
 {
-    const auto* c = coefficients.getRawCoefficients();
-    const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    const SecondOrder section (coefficients.getRawCoefficients());
     auto s1 = state[0], s2 = state[1];
 
     for (size_t i = 0; i < numSamples; ++i)
-    {
-        const auto x = samples[i];
-        const auto y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        samples[i] = y;
-    }
+        samples[i] = section.step (samples[i], s1, s2);
 
     state[0] = s1;
     state[1] = s2;

@@ -19,6 +19,12 @@ public:
     /** Filters the context's single channel in place, then flushes tiny state. */
     void processInternal (const juce::dsp::ProcessContextReplacing<double>& context) noexcept;
 
+    /** Two channels' filters in one loop, each on its own samples, then each
+        one's flush: the same output, bit for bit, as processInternal() on
+        each, with the two recursions interleaved. */
+    static void processPair (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
+                             size_t numSamples) noexcept;
+
     /** Clears the state (and sizes it for the current order). */
     void reset() noexcept;
 
@@ -32,6 +38,7 @@ private:
     void processSecondOrder (double* samples, size_t numSamples) noexcept;
     void processHigherOrder (double* samples, size_t numSamples, size_t order) noexcept;
     void snapToZero() noexcept;
+    void processBlock (double* samples, size_t numSamples) noexcept;
 
     std::array<double, maxOrder + 1> state {};
     size_t stateSize = 4;

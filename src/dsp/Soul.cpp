@@ -23,11 +23,13 @@ void Soul::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        second->renderBlock (buffer.getWritePointer (c), numSamples, c);
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        first->renderBlock (buffer.getWritePointer (c), numSamples, c);
+    for (auto* stage : { second.get(), first.get() })
+    {
+        if (buffer.getNumChannels() >= 2)
+            stage->renderBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        else if (buffer.getNumChannels() == 1)
+            stage->renderBlock (buffer.getWritePointer (0), numSamples, 0);
+    }
 
     buffer.applyGain ((double) outputTrim);
 }

@@ -178,9 +178,8 @@ PluginProcessor::PluginProcessor()
     punchDelay = std::make_unique<MDelayLine2>();
 
     const auto channels = (size_t) juce::jmax (1, mainInputChannels());
-    using Filter = juce::dsp::Oversampling<double>;
-    eqOversamplers[0] = std::make_unique<Filter> (channels, 0, Filter::filterHalfBandFIREquiripple, true, false);
-    eqOversamplers[1] = std::make_unique<Filter> (channels, 1, Filter::filterHalfBandFIREquiripple, true, false);
+    eqOversamplers[0] = std::make_unique<HalfBandOversampler> (channels, 0);
+    eqOversamplers[1] = std::make_unique<HalfBandOversampler> (channels, 1);
 
     for (auto& oversampler : eqOversamplers)
         oversampler->reset();

@@ -2,6 +2,7 @@
 
 #include "dsp/API5500.h"
 #include "dsp/DCBlockerCorner.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/Losset.h"
 #include "dsp/MCompressor.h"
 #include "dsp/MDelayLine2.h"
@@ -213,7 +214,7 @@ public:
     // The equaliser multiplier of the last band update; the gain texts read it.
     std::atomic<float> eqGainMultiplier { 1.0f };
     API5500<double> lBand { "LBand" }, lmBand { "LMBand" }, mhBand { "MHBand" }, hBand { "HBand" };
-    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 2> eqOversamplers;
+    std::array<std::unique_ptr<HalfBandOversampler>, 2> eqOversamplers;
     int eqOversamplerIndex = 1;
     API5500<double> txtrFilter { "TXTR" }, txhpFilter { "TXHP" };
     std::unique_ptr<MasterGain> inputGain, biasPreGain, biasPostGain, compOutGain, eqOutGain,

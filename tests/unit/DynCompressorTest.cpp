@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,13 @@ TEST (DynCompressor, RatioOneLeavesEverySampleUntouched)
                 ASSERT_EQ (rangeActive, 0);
             }
         }
+
+        // The run form as well.
+        auto block = signal;
+        std::vector<float> gains (block.size());
+        compressor.processBlockWithSideChain (1, block.data(), block.data(), (int) block.size(), gains.data());
+        EXPECT_EQ (block, signal);
+        EXPECT_EQ (gains, std::vector<float> (gains.size(), 1.0f));
     }
 }
 
@@ -567,58 +575,404 @@ TEST (DynDetector, AutomaticTimesFollowTheCrestFactorOfASine)
     EXPECT_NEAR (fixture.detector().getReleaseTime(), 1.8 * 920.0, 20.0);
 }
 
-TEST (DynDetector, SilenceKeepsTheTimesAndSoundAfterItGetsUsableTimes)
+//==============================================================================
+namespace
+{
+    // The crest analysis written out step by step: envelopes of the squared key
+    // seeded with the first sample's magnitude when empty, a 0.2 s window, each
+    // sample's crest c = peak / mean giving 2 * 0.08 / c and 2 * 1 / c minus that,
+    // the sums divided by the block length, then scaled by 0.9 (the attack also
+    // doubled) into ms.
+    // A block in which no sample gives c > 0 keeps the times it had.
+    struct CrestReference
+    {
+        explicit CrestReference (double rate, double attackMs, double releaseMs)
+            : alpha (std::exp (-1.0 / (0.2 * rate))), attack (attackMs), release (releaseMs) {}
+
+        void analyse (const double* key, int n)
+        {
+            const auto clean = [] (double x) { return std::isfinite (x) ? x : 0.0; };
+
+            if (peak == 0.0)
+                peak = std::abs (clean (key[0]));
+
+            if (mean == 0.0)
+                mean = std::abs (clean (key[0]));
+
+            double attackSum = 0.0, releaseSum = 0.0;
+            bool any = false;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto q = clean (key[i]) * clean (key[i]);
+                peak = std::max (alpha * peak + (1.0 - alpha) * q, q);
+                mean = alpha * mean + (1.0 - alpha) * q;
+                const auto c = peak / mean;
+
+                if (c > 0.0)
+                {
+                    attackSum += 2.0 * 0.08 / c;
+                    releaseSum += 2.0 * 1.0 / c - 2.0 * 0.08 / c;
+                    any = true;
+                }
+            }
+
+            if (any)
+            {
+                attack = factor * (attackSum / n * 1000.0) * 2.0;
+                release = factor * (releaseSum / n * 1000.0);
+            }
+        }
+
+        static constexpr double factor = (double) 0.9f; // the automatic factors are single precision
+        double alpha, peak = 0.0, mean = 0.0, attack, release;
+    };
+
+    std::vector<double> tone (int numSamples, double startDegrees = 0.0)
+    {
+        std::vector<double> out ((size_t) numSamples);
+
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = 0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) i / sampleRate
+                                     + juce::degreesToRadians (startDegrees));
+
+        return out;
+    }
+
+    std::vector<double> silence (double seconds) { return std::vector<double> ((size_t) (seconds * sampleRate), 0.0); }
+
+    std::vector<double> joined (std::initializer_list<std::vector<double>> parts)
+    {
+        std::vector<double> out;
+
+        for (const auto& part : parts)
+            out.insert (out.end(), part.begin(), part.end());
+
+        return out;
+    }
+
+    struct CrestCase
+    {
+        const char* name;
+        std::vector<double> key;
+        // Where the figures are known from a measurement by hand: the times of
+        // the last block, or 0 where there is none.
+        double approxAttackMs, approxReleaseMs;
+    };
+
+    void PrintTo (const CrestCase& c, std::ostream* os) { *os << c.name; }
+
+    class DynDetectorCrest : public ::testing::TestWithParam<CrestCase> {};
+}
+
+// After every 512-sample block the detector's times are those of the steps
+// above, from preparation on.
+TEST_P (DynDetectorCrest, AutomaticTimesFollowTheCrestStepsBlockByBlock)
+{
+    const auto& c = GetParam();
+    AutoDetector fixture;
+    CrestReference reference (sampleRate, 10.0, 50.0);
+    constexpr int blockSize = 512;
+
+    for (size_t start = 0; start < c.key.size(); start += blockSize)
+    {
+        const auto n = (int) std::min ((size_t) blockSize, c.key.size() - start);
+        fixture.detector().processCrestFactor (c.key.data() + start, n);
+        reference.analyse (c.key.data() + start, n);
+
+        ASSERT_NEAR (fixture.detector().getAttackTime(), reference.attack, 1.0e-9 * reference.attack) << start;
+        ASSERT_NEAR (fixture.detector().getReleaseTime(), reference.release, 1.0e-9 * reference.release) << start;
+    }
+
+    EXPECT_TRUE (std::isfinite (fixture.detector().getAttackTime()));
+    EXPECT_TRUE (std::isfinite (fixture.detector().getReleaseTime()));
+
+    if (c.approxAttackMs > 0.0)
+    {
+        EXPECT_NEAR (fixture.detector().getAttackTime(), c.approxAttackMs, 0.01 * c.approxAttackMs);
+        EXPECT_NEAR (fixture.detector().getReleaseTime(), c.approxReleaseMs, 0.01 * c.approxReleaseMs);
+    }
+}
+
+namespace
+{
+    std::vector<double> withBadSamples()
+    {
+        auto key = tone (4800);
+        key[100] = std::nan ("");
+        key[200] = INFINITY;
+        key[700] = -INFINITY;
+        return key;
+    }
+
+    std::vector<double> inverted (std::vector<double> key)
+    {
+        for (auto& x : key)
+            x = -x;
+
+        return key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DynDetectorCrest, ::testing::Values (
+    // A sound starting near its peak gets long times, one starting at zero short ones.
+    CrestCase { "afterPreparationAt15Degrees", tone (512, 15.0), 151.0, 867.0 },
+    CrestCase { "afterPreparationAtZero",      tone (512),       3.77, 21.7 },
+    CrestCase { "gatedTone",                   joined ({ silence (256.0 / sampleRate), tone (256) }), 0.95, 5.47 },
+    CrestCase { "invertedFirstSample",         inverted (tone (4800, 15.0)), 0.0, 0.0 },
+    CrestCase { "afterOneSecondOfSilence",     joined ({ tone (48000), silence (1.0), tone (2048, 90.0) }), 0.0, 0.0 },
+    CrestCase { "afterThirtySecondsOfSilence", joined ({ tone (48000), silence (30.0), tone (2048, 90.0) }), 0.0, 0.0 },
+    CrestCase { "nonFiniteSamplesAsSilence",   withBadSamples(), 0.0, 0.0 },
+    // Nothing gives a crest factor: the set times stay.
+    CrestCase { "silenceFromTheStart",         silence (0.5), 10.0, 50.0 }),
+    [] (const ::testing::TestParamInfo<CrestCase>& param) { return std::string (param.param.name); });
+
+TEST (DynDetector, BlockWithoutCrestKeepsTheTimesAndEmptyBlockChangesNothing)
 {
     AutoDetector fixture;
-    const std::vector<double> silence ((size_t) sampleRate, 0.0);
-
-    // Silence from the start: the set times stay.
-    fixture.analyse (silence);
-    EXPECT_EQ (fixture.detector().getAttackTime(), 10.0);
-    EXPECT_EQ (fixture.detector().getReleaseTime(), 50.0);
-
-    fixture.analyse (SignalTestUtils::sine (1000.0, sampleRate, 2 * (int) sampleRate, 0.5));
+    const auto key = tone (2048, 30.0);
+    fixture.analyse (key);
     const auto attack = fixture.detector().getAttackTime();
     const auto release = fixture.detector().getReleaseTime();
 
-    // Silence after sound keeps the times of the sound, also once the window has emptied.
-    fixture.analyse (std::vector<double> (200 * (size_t) sampleRate, 0.0), 4096);
+    fixture.detector().processCrestFactor (key.data(), 0);
+    EXPECT_EQ (fixture.detector().getAttackTime(), attack);
+
+    // Only non-finite samples on an emptied analysis: no crest factor anywhere.
+    fixture.compressor.prepare (stereoSpec());
+    fixture.detector().setAttackTime (attack);
+    fixture.detector().setReleaseTime (release);
+    const std::vector<double> bad { std::nan (""), INFINITY, -INFINITY, std::nan ("") };
+    fixture.detector().processCrestFactor (bad.data(), (int) bad.size());
     EXPECT_EQ (fixture.detector().getAttackTime(), attack);
     EXPECT_EQ (fixture.detector().getReleaseTime(), release);
     EXPECT_EQ (fixture.detector().getCrestSquared(), 0.0);
-
-    // Sound that starts in the middle of a block restarts the analysis from
-    // its first sample: the times are those of a fresh transient, not near 0.
-    auto key = std::vector<double> (256, 0.0);
-    const auto tone = SignalTestUtils::sine (1000.0, sampleRate, 256, 0.5);
-    key.insert (key.end(), tone.begin(), tone.end());
-    fixture.analyse (key);
-
-    EXPECT_TRUE (std::isfinite (fixture.detector().getAttackTime()));
-    EXPECT_GT (fixture.detector().getAttackTime(), 1.0);
-    EXPECT_GT (fixture.detector().getReleaseTime(), 10.0);
 }
 
-TEST (DynDetector, NegativeFirstSampleAndBadSamplesGiveUsableTimes)
+// A re-preparation in the middle of a rise is not a new turn of the level: no
+// release is drawn for it, and the next fall still draws an attack.
+TEST (DynCompressor, PrepareKeepsTheLevelDirectionMemory)
 {
-    AutoDetector fixture;
-    auto key = SignalTestUtils::sine (1000.0, sampleRate, 4800, 0.5);
+    constexpr double attackMs = 0.001, releaseMs = 200.0;
+    Compressor compressor;
+    compressor.setThreshold (-30.0);
+    compressor.setRatio (4.0);
+    compressor.setAttack (attackMs);
+    compressor.setRelease (releaseMs);
+    compressor.setRandomAttack (true);
+    compressor.setRandomRelease (true);
+    compressor.setRandomSeed (7);
+    compressor.prepare (stereoSpec());
+    const auto& detector = compressor.getDetector();
 
-    for (auto& x : key)
-        x = -x;
+    int rangeActive = 0;
+    const auto feed = [&] (double levelDb)
+    {
+        compressor.processSampleWithSideChain (0, SignalTestUtils::fromDb (levelDb), 1.0, rangeActive);
+    };
 
-    key[0] = -0.5;
-    key[100] = std::nan ("");
-    key[200] = INFINITY;
-    fixture.analyse (key);
+    feed (-40.0); // the first rise draws a release
+    ASSERT_LT (detector.getReleaseTime(), releaseMs);
+    feed (-10.0);
 
-    EXPECT_TRUE (std::isfinite (fixture.detector().getAttackTime()));
-    EXPECT_GT (fixture.detector().getAttackTime(), 1.0);
-    EXPECT_TRUE (std::isfinite (fixture.detector().getReleaseTime()));
-    EXPECT_GT (fixture.detector().getReleaseTime(), 10.0);
+    compressor.prepare (stereoSpec());
+    ASSERT_EQ (detector.getReleaseTime(), releaseMs);
 
-    // An empty block changes nothing.
-    const auto attack = fixture.detector().getAttackTime();
-    fixture.detector().processCrestFactor (key.data(), 0);
-    EXPECT_EQ (fixture.detector().getAttackTime(), attack);
+    feed (-5.0); // still rising: nothing drawn
+    EXPECT_EQ (detector.getReleaseTime(), releaseMs);
+    EXPECT_EQ (detector.getAttackTime(), attackMs);
+
+    for (int i = 0; i < 4800; ++i)
+        feed (-50.0); // the release lets the level fall: an attack is drawn
+
+    EXPECT_LT (detector.getAttackTime(), attackMs);
+    EXPECT_GE (detector.getAttackTime(), attackMs * 0.99 - 1.0e-12);
 }
+
+//==============================================================================
+// The run form against the per-sample form, which stays the reference.
+namespace
+{
+    enum class Key { noise, sine, silence, denormals, fullScale, bursts };
+
+    double keySample (Key key, juce::Random& random, double rate, int i, int channel)
+    {
+        const auto phase = juce::MathConstants<double>::twoPi * 440.0 * (double) i / rate + channel;
+
+        switch (key)
+        {
+            case Key::noise:     return random.nextDouble() * 2.0 - 1.0;
+            case Key::sine:      return 0.5 * std::sin (phase);
+            case Key::silence:   return 0.0;
+            case Key::denormals: return (random.nextBool() ? 1.0 : -1.0) * 1.0e-310 * random.nextDouble();
+            case Key::fullScale: return std::sin (phase) > 0.0 ? 1.0 : -1.0;
+            case Key::bursts:    return (i / 4800) % 2 == 0 ? 0.9 * std::sin (phase) : 1.0e-4 * std::sin (phase);
+        }
+
+        return 0.0;
+    }
+
+    struct Setting
+    {
+        const char* name;
+        Mode mode;
+        double thresholdDb, ratio, kneeDb, rangeDb;
+        bool automaticTimes, random;
+    };
+
+    struct RunCase
+    {
+        Setting setting;
+        Key key;
+        double rate;
+        int blockSize;
+    };
+
+    void PrintTo (const RunCase& c, std::ostream* os)
+    {
+        *os << c.setting.name << ", key " << (int) c.key << " at " << c.rate << " Hz, blocks of " << c.blockSize;
+    }
+
+    class DynCompressorRuns : public ::testing::TestWithParam<RunCase> {};
+
+    void configure (Compressor& compressor, const RunCase& c)
+    {
+        const auto& s = c.setting;
+        compressor.setOpMode (s.mode);
+        compressor.setThreshold (s.thresholdDb);
+        compressor.setRatio (s.ratio);
+        compressor.setKnee (s.kneeDb);
+        compressor.setRange (s.rangeDb);
+        compressor.setAttack (3.0);
+        compressor.setRelease (60.0);
+        compressor.setRandomAttack (s.random);
+        compressor.setRandomRelease (s.random);
+        compressor.setRandomSeed (5);
+        compressor.getDetector().setAutoAttack (s.automaticTimes);
+        compressor.getDetector().setAutoRelease (s.automaticTimes);
+        compressor.getDetector().setTauFactor (178.3f);
+        compressor.prepare (stereoSpec (c.rate, c.blockSize));
+    }
+
+    struct Rendered
+    {
+        std::vector<double> inputs[2], samples[2];
+        std::vector<float> gains[2];
+    };
+
+    template <typename Process>
+    Rendered renderRuns (const RunCase& c, Process&& process)
+    {
+        Compressor compressor;
+        configure (compressor, c);
+
+        const auto total = (int) (0.5 * c.rate);
+        Rendered out;
+        std::vector<double> keys[2];
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::Random random (3 + ch);
+
+            for (int i = 0; i < total; ++i)
+                keys[ch].push_back (keySample (c.key, random, c.rate, i, ch));
+
+            out.inputs[ch] = out.samples[ch] = SignalTestUtils::sine (1000.0, c.rate, total, 0.8);
+            out.gains[ch].resize ((size_t) total);
+        }
+
+        for (int start = 0; start < total; start += c.blockSize)
+        {
+            const auto n = std::min (c.blockSize, total - start);
+            compressor.beginBlock();
+            compressor.getDetector().processCrestFactor (keys[0].data() + start, n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                process (compressor, ch, keys[ch].data() + start, out.samples[ch].data() + start,
+                         out.gains[ch].data() + start, n);
+        }
+
+        return out;
+    }
+
+    // Distance in single-precision units in the last place (same sign assumed).
+    int64_t ulpDistance (float a, float b)
+    {
+        int32_t ia, ib;
+        std::memcpy (&ia, &a, sizeof ia);
+        std::memcpy (&ib, &b, sizeof ib);
+        return std::abs ((int64_t) ia - (int64_t) ib);
+    }
+}
+
+// The vector logarithm and power round differently from the plain ones in
+// the last places of double precision; the gain is rounded to single
+// precision twice on its way (the power, then back from its dB value), and
+// one unit of difference in the dB value (single precision, up to 100 dB)
+// moves the gain by up to some 12 units: allow 16.
+TEST_P (DynCompressorRuns, RunFormGivesThePerSampleGains)
+{
+    const auto& c = GetParam();
+
+    const auto reference = renderRuns (c, [] (Compressor& compressor, int ch, const double* key, double* samples,
+                                              float* gains, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            int rangeActive = 0;
+            samples[i] = compressor.processSampleWithSideChain (ch, key[i], samples[i], rangeActive);
+            gains[i] = compressor.getGainFactor();
+        }
+    });
+
+    const auto fast = renderRuns (c, [] (Compressor& compressor, int ch, const double* key, double* samples,
+                                         float* gains, int n)
+    {
+        compressor.processBlockWithSideChain (ch, key, samples, n, gains);
+    });
+
+    const auto unity = c.setting.ratio == 1.0;
+    int64_t largest = 0;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (size_t i = 0; i < reference.gains[ch].size(); ++i)
+        {
+            const auto distance = ulpDistance (reference.gains[ch][i], fast.gains[ch][i]);
+            largest = std::max (largest, distance);
+            ASSERT_LE (distance, unity ? 0 : 16) << ch << ", " << i << ": " << reference.gains[ch][i] << " vs " << fast.gains[ch][i];
+            ASSERT_EQ (fast.samples[ch][i], fast.inputs[ch][i] * (double) fast.gains[ch][i]) << ch << ", " << i;
+        }
+    }
+
+    RecordProperty ("largestGainDifferenceInUnits", std::to_string (largest));
+}
+
+namespace
+{
+    std::vector<RunCase> compressorRunCases()
+    {
+        const Setting settings[] {
+            { "hardKnee",          Mode::compressor, -20.0, 4.0,    0.0, 50.0, false, false },
+            { "softKneeAutomatic", Mode::compressor, -20.0, 1.8,    1.8, 50.0, true,  false },
+            { "kneePastFullScale", Mode::compressor,  -2.0, 8.0,   10.0, 12.0, false, false },
+            { "expanderKnee",      Mode::expander,   -40.0, 3.0,   10.0, 30.0, false, false },
+            { "expanderNoRange",   Mode::expander,   -30.0, 2.0,    0.0, 120.0, false, false },
+            { "ratioOne",          Mode::compressor, -60.0, 1.0,    6.0, 50.0, true,  false },
+            { "noThreshold",       Mode::compressor, -250.0, 2.0,   0.0, 50.0, false, false },
+            { "randomTimes",       Mode::compressor, -30.0, 4.0,    3.0, 50.0, false, true },
+        };
+
+        std::vector<RunCase> cases;
+
+        for (const auto& setting : settings)
+            for (const auto key : { Key::noise, Key::sine, Key::silence, Key::denormals, Key::fullScale, Key::bursts })
+                for (const auto& [rate, blockSize] : { std::pair { 48000.0, 512 }, std::pair { 44100.0, 1 },
+                                                       std::pair { 96000.0, 333 } })
+                    cases.push_back ({ setting, key, rate, blockSize });
+
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DynCompressorRuns, ::testing::ValuesIn (compressorRunCases()));

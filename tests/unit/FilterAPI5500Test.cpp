@@ -1,10 +1,12 @@
 #include "dsp/API5500.h"
 #include "FilterTestHelpers.h"
+#include "support/ReferenceForms.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <thread>
 
 using namespace FilterTestHelpers;
 
@@ -176,6 +178,25 @@ TEST_P (FilterAPI5500Ramp, SmoothedGainReachesANewGainAfterItsNumberOfCalls)
     EXPECT_EQ (band->getJitteredGain(), 2.0);
 }
 
+TEST_P (FilterAPI5500Ramp, GainOneRoundingStepAwayKeepsTheRunningRamp)
+{
+    // A jitter target equal to the ramp's target to rounding must not
+    // restart the ramp: it lands after its number of calls from the first.
+    const auto fs = GetParam();
+    auto band = makeBand ({ Band::bellMode, fs, 1000.0, 1.0, 1.0, 0.0 }, 1);
+    band->setSmoothRandom (true);
+    band->beginBlock();
+
+    const auto calls = callsToLand (fs);
+    band->processSample (0, 0.0);
+    band->setGain (std::nextafter (1.0, 2.0));
+    band->beginBlock();
+    for (int i = 1; i < calls; ++i)
+        band->processSample (0, 0.0);
+
+    EXPECT_EQ (band->getJitteredGain(), 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P (FilterRates, FilterAPI5500Ramp, ::testing::Values (44100.0, 96000.0, 352800.0));
 
 TEST (FilterAPI5500, RampCountsEveryChannelsCalls)
@@ -214,6 +235,7 @@ TEST (FilterAPI5500, BeforePreparationRunsAt1kHzWithAQualityOfOneOverRootTwo)
     double s1 = 0.0, s2 = 0.0;
 
     Band band ("Fresh");
+    band.beginBlock();
     for (int n = 0; n < 64; ++n)
     {
         const auto x = n == 0 ? 1.0 : 0.0;
@@ -317,14 +339,33 @@ TEST (FilterAPI5500, TimerRunsFromConstructionAndFollowsTheJitterPeriod)
     EXPECT_EQ (band.getTimerInterval (Band::timerId), 1);
 }
 
-TEST (FilterAPI5500, PeriodSetOffTheMessageThreadArrivesAtTheNextTick)
+TEST (FilterAPI5500, PeriodSetOffTheMessageThreadIsHandedOverByTheShortTimer)
 {
+    // Off the message thread the timer cannot be restarted; the hand-over
+    // timer's next tick (at most 50 ms later, on the message thread) does it,
+    // instead of the old period's next tick up to 10 s later.
     Band band ("Timed");
+    ASSERT_TRUE (band.isTimerRunning (Band::periodHandOverTimerId));
+    EXPECT_EQ (band.getTimerInterval (Band::periodHandOverTimerId), Band::periodHandOverMs);
+
+    band.setRandDepth (50.0);
+    band.setRandomSeed (5);
+    band.beginBlock();
+    const auto before = band.getJitteredGain();
+
     std::thread ([&] { band.setRandTime (120.0); }).join();
     EXPECT_EQ (band.getTimerInterval (Band::timerId), 10000);
 
-    band.timerCallback (Band::timerId);
+    band.timerCallback (Band::periodHandOverTimerId);
     EXPECT_EQ (band.getTimerInterval (Band::timerId), 120);
+
+    // Like every period change it drew new jitter targets.
+    band.beginBlock();
+    EXPECT_NE (band.getJitteredGain(), before);
+
+    // On the message thread the period changes at once.
+    band.setRandTime (300.0);
+    EXPECT_EQ (band.getTimerInterval (Band::timerId), 300);
 }
 
 TEST (FilterAPI5500, NonFiniteInputDoesNotPoisonLaterBlocks)
@@ -349,6 +390,33 @@ TEST (FilterAPI5500, NonFiniteInputDoesNotPoisonLaterBlocks)
     }
 }
 
+TEST (FilterAPI5500, MixGainIsCappedForEveryInput)
+{
+    // 10^(dB/20) above -100 dB, 0 at or below it (NaN fails that test too),
+    // and at most +100 dB.
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case { double dB, expected; };
+    const Case cases[] = {
+        { 0.0, 1.0 },
+        { -6.0, std::pow (10.0, -6.0 / 20.0) },
+        { 12.5, std::pow (10.0, 12.5 / 20.0) },
+        { -100.0, 0.0 },
+        { -99.0, std::pow (10.0, -99.0 / 20.0) },
+        { 100.0, 1.0e5 },
+        { 250.0, 1.0e5 },
+        { inf, 1.0e5 },
+        { -inf, 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Band band ("Mix");
+        band.setdBandMixGain (c.dB);
+        EXPECT_DOUBLE_EQ (band.getBandMixGain(), c.expected) << c.dB << " dB";
+    }
+}
+
 TEST (FilterAPI5500, NonFiniteSettingsAreIgnored)
 {
     auto band = makeBand ({ Band::lowPassMode, 48000.0, 1000.0, 0.7, 1.0, 0.0 });
@@ -360,3 +428,118 @@ TEST (FilterAPI5500, NonFiniteSettingsAreIgnored)
     EXPECT_EQ (band->getQ(), 0.7);
     EXPECT_EQ (band->getGain(), 1.0);
 }
+
+//==============================================================================
+namespace
+{
+enum class Order { channelByChannel, sampleBySample };
+
+struct PairCase
+{
+    int mode;
+    double sampleRate;
+    ReferenceForms::Signal signal;
+    Order order;
+    bool smooth;
+    int blockSize;
+};
+
+std::ostream& operator<< (std::ostream& os, const PairCase& c)
+{
+    return os << "mode " << c.mode << " at " << c.sampleRate << " Hz, " << ReferenceForms::nameOf (c.signal)
+              << (c.order == Order::channelByChannel ? ", channel by channel" : ", sample by sample")
+              << (c.smooth ? ", smoothed" : ", raw") << " gain, blocks of " << c.blockSize;
+}
+
+// The plain form: every sample through processSample, in the order asked for.
+void processPlain (Band& band, juce::AudioBuffer<double>& buffer, Order order)
+{
+    band.beginBlock();
+    const auto n = buffer.getNumSamples();
+
+    if (order == Order::channelByChannel)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (ch, i, band.processSample (ch, buffer.getSample (ch, i)));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, band.processSample (ch, buffer.getSample (ch, i)));
+    }
+}
+
+void processFast (Band& band, juce::AudioBuffer<double>& buffer, Order order)
+{
+    juce::dsp::AudioBlock<double> block (buffer);
+
+    if (order == Order::channelByChannel)
+        band.processChannelByChannel (block);
+    else
+        band.processSampleBySample (block);
+}
+
+class FilterAPI5500FastForm : public ::testing::TestWithParam<PairCase> {};
+} // namespace
+
+TEST_P (FilterAPI5500FastForm, TwoChannelLoopGivesThePlainOutputBitForBit)
+{
+    // Twin bands with the same settings and seed; the jitter is redrawn now
+    // and then, so the shared ramp is caught running, landing and resting.
+    const auto c = GetParam();
+    const BandCase settings { c.mode, c.sampleRate, 2500.0, 0.9, c.mode == Band::bellMode ? -1.3 : 1.6, -2.0 };
+    auto fast = makeBand (settings);
+    auto plain = makeBand (settings);
+
+    for (auto* band : { fast.get(), plain.get() })
+    {
+        band->setRandomSeed (99);
+        band->setRandDepth (20.0);
+        band->setSmoothRandom (c.smooth);
+    }
+
+    constexpr int total = 30000;
+    juce::AudioBuffer<double> source (2, total);
+    ReferenceForms::fill (source, c.signal, 4);
+
+    for (int start = 0, blockIndex = 0; start < total; start += c.blockSize, ++blockIndex)
+    {
+        if (blockIndex % 7 == 0 || start / 9000 != (start + c.blockSize) / 9000)
+            for (auto* band : { fast.get(), plain.get() })
+                band->timerCallback (Band::timerId);
+
+        const auto n = std::min (c.blockSize, total - start);
+        juce::AudioBuffer<double> a (2, n), b (2, n);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            a.copyFrom (ch, 0, source, ch, start, n);
+            b.copyFrom (ch, 0, source, ch, start, n);
+        }
+
+        processFast (*fast, a, c.order);
+        processPlain (*plain, b, c.order);
+        if (c.order == Order::channelByChannel)
+        {
+            fast->snapToZero();
+            plain->snapToZero();
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (ReferenceForms::firstDifference (a, b, ch), -1) << "channel " << ch << ", block at " << start;
+        ASSERT_EQ (fast->getJitteredGain(), plain->getJitteredGain()) << "block at " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Modes, FilterAPI5500FastForm,
+    ::testing::Values (PairCase { Band::bellMode, 48000.0, ReferenceForms::Signal::noise, Order::channelByChannel, true, 512 },
+                       PairCase { Band::bellMode, 96000.0, ReferenceForms::Signal::noise, Order::sampleBySample, true, 1024 },
+                       PairCase { Band::bellMode, 44100.0, ReferenceForms::Signal::sines, Order::channelByChannel, false, 100 },
+                       PairCase { Band::lowPassMode, 352800.0, ReferenceForms::Signal::sines, Order::sampleBySample, true, 7 },
+                       PairCase { Band::highPassMode, 48000.0, ReferenceForms::Signal::fullScale, Order::channelByChannel, true, 1 },
+                       PairCase { Band::lowShelfMode, 88200.0, ReferenceForms::Signal::denormals, Order::channelByChannel, true, 333 },
+                       PairCase { Band::highShelfMode, 192000.0, ReferenceForms::Signal::silence, Order::sampleBySample, false, 512 },
+                       PairCase { Band::bandPassMode, 44100.0, ReferenceForms::Signal::fullScale, Order::sampleBySample, true, 64 },
+                       PairCase { Band::bellMode, 48000.0, ReferenceForms::Signal::nonFinite, Order::channelByChannel, true, 256 }));

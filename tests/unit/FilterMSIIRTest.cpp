@@ -1,5 +1,6 @@
 #include "dsp/MSIIR.h"
 #include "FilterTestHelpers.h"
+#include "support/ReferenceForms.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,26 @@ TEST_P (FilterMSIIRRamps, DeviationRampLandsAfterItsNumberOfCalls)
     EXPECT_EQ (filter.getQGain (0), (float) (1.1 * 2.0));
 }
 
+TEST_P (FilterMSIIRRamps, TargetOneRoundingStepAwayKeepsTheRunningRamp)
+{
+    // Asking again for what a parameter ramp already heads for, to rounding,
+    // must not restart it: it still lands after its number of calls counted
+    // from the first request. (The deviation ramps run in double precision,
+    // so a float setter cannot come within their rounding of a target.)
+    const auto c = GetParam();
+    const auto calls = callsToLand ((int) std::floor ((double) 0.001f * c.sampleRate),
+                                    stepsPerCall (c.sampleRate, (double) 1.0e-4f, c.exponent));
+
+    MSIIR filter (MSIIR::peak);
+    filter.prepare (stereoSpec (c.sampleRate), c.exponent);
+    filter.setQGain (2.0f, -1.0f);
+    runCalls (filter, 1);
+    filter.setQGain (std::nextafter (2.0f, 3.0f), -1.0f);
+    runCalls (filter, calls - 1);
+    EXPECT_EQ (filter.getQGain (0), 2.0f);
+    EXPECT_EQ (filter.getQGain (1), 2.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P (FilterRates, FilterMSIIRRamps,
                           ::testing::Values (RampCase { 22050.0, 0 }, RampCase { 44100.0, 0 },
                                              RampCase { 48000.0, 0 }, RampCase { 96000.0, 0 },
@@ -495,4 +516,67 @@ TEST (FilterSmacore, ThirdOrderSectionEqualsItsFactorsInSeries)
 
     for (int i = 0; i < 2000; ++i)
         ASSERT_NEAR (direct.getSample (0, i), cascade.getSample (0, i), 1.0e-12) << "sample " << i;
+}
+
+namespace
+{
+using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+
+// Runs one channel of a buffer through a filter alone, the plain way.
+void processAlone (smacore::Filter& filter, juce::AudioBuffer<double>& buffer, int channel)
+{
+    double* channels[] = { buffer.getWritePointer (channel) };
+    juce::dsp::AudioBlock<double> block (channels, 1, (size_t) buffer.getNumSamples());
+    filter.processInternal (juce::dsp::ProcessContextReplacing<double> (block));
+}
+} // namespace
+
+TEST (FilterSmacore, TwoChannelLoopGivesEachChannelsPlainOutputBitForBit)
+{
+    // Left and right differ in design (and in order, where the pair falls
+    // back to one loop each); every signal and slicing must match bit for bit.
+    using Assign = std::function<void (smacore::Filter&)>;
+    struct Pair { Assign left, right; };
+    const auto store = [] (auto array) -> Assign { return [array] (smacore::Filter& f) { f.coefficients.assign (array); }; };
+    const Pair pairs[] = {
+        { store (Design::makePeakFilter (48000.0, 1000.0, 0.7, 2.0)), store (Design::makePeakFilter (48000.0, 1200.0, 1.3, 0.5)) },
+        { store (Design::makeLowPass (44100.0, 15000.0, 0.9)), store (Design::makeHighShelf (44100.0, 8000.0, 0.7, 3.0)) },
+        { store (Design::makeFirstOrderLowPass (96000.0, 300.0)), store (Design::makeFirstOrderHighPass (96000.0, 20.0)) },
+        { store (Design::makeFirstOrderLowPass (48000.0, 300.0)), store (Design::makeBandPass (48000.0, 3000.0, 4.0)) },
+    };
+    using ReferenceForms::Signal;
+
+    for (const auto& pair : pairs)
+        for (auto signal : { Signal::noise, Signal::sines, Signal::silence, Signal::denormals, Signal::fullScale, Signal::nonFinite })
+            for (int blockSize : { 1, 97, 512 })
+            {
+                smacore::Filter fastL, fastR, plainL, plainR;
+                for (auto* f : { &fastL, &plainL })
+                    pair.left (*f);
+                for (auto* f : { &fastR, &plainR })
+                    pair.right (*f);
+
+                juce::AudioBuffer<double> source (2, 3000);
+                ReferenceForms::fill (source, signal, 2);
+
+                for (int start = 0; start < source.getNumSamples(); start += blockSize)
+                {
+                    const auto n = std::min (blockSize, source.getNumSamples() - start);
+                    juce::AudioBuffer<double> a (2, n), b (2, n);
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        a.copyFrom (ch, 0, source, ch, start, n);
+                        b.copyFrom (ch, 0, source, ch, start, n);
+                    }
+
+                    smacore::Filter::processPair (fastL, fastR, a.getWritePointer (0), a.getWritePointer (1), (size_t) n);
+                    processAlone (plainL, b, 0);
+                    processAlone (plainR, b, 1);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        ASSERT_EQ (ReferenceForms::firstDifference (a, b, ch), -1)
+                            << ReferenceForms::nameOf (signal) << ", blocks of " << blockSize << ", channel " << ch
+                            << ", block at " << start;
+                }
+            }
 }

@@ -1,7 +1,10 @@
 #include "dsp/MatchedZ.h"
 #include "FilterTestHelpers.h"
+#include "support/ReferenceForms.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace FilterTestHelpers;
 
@@ -181,4 +184,50 @@ TEST (FilterMatchedZDesign, NonFiniteInputIsClearedFromTheState)
 
     for (int i = 0; i < 64; ++i)
         ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+}
+
+TEST (FilterMatchedZDesign, TwoChannelLoopGivesEachChannelsPlainOutputBitForBit)
+{
+    // Two different bells; the transposed direct form II runs both in one
+    // loop, the other structures fall back to one loop each.
+    using ReferenceForms::Signal;
+    const auto makeBell = [] (double rate, double hz, double q, double gain, int structure)
+    {
+        auto bell = std::make_unique<MatchedZ<double>>();
+        bell->setStructure (structure);
+        bell->prepare ({ rate, 512, 1 });
+        bell->setFrequency (hz);
+        bell->setBandwidthFactor (1.0 / q);
+        bell->setGain (gain);
+        bell->coefficients();
+        return bell;
+    };
+
+    for (int structure : { 3, 0 })
+        for (double rate : { 44100.0, 96000.0 })
+            for (auto signal : { Signal::noise, Signal::sines, Signal::silence, Signal::denormals, Signal::fullScale, Signal::nonFinite })
+            {
+                auto fastL = makeBell (rate, 2169.5, 1.0, 2.0, structure), plainL = makeBell (rate, 2169.5, 1.0, 2.0, structure);
+                auto fastR = makeBell (rate, 14950.0, 2.5, 0.3, structure), plainR = makeBell (rate, 14950.0, 2.5, 0.3, structure);
+                juce::AudioBuffer<double> a (2, 2000), b (2, 2000);
+                ReferenceForms::fill (a, signal, 9);
+                b.makeCopyOf (a);
+
+                for (int start = 0; start < 2000; start += 250)
+                {
+                    MatchedZ<double>::processPair (*fastL, *fastR, a.getWritePointer (0, start), a.getWritePointer (1, start), 250);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        double* channels[] = { b.getWritePointer (ch, start) };
+                        juce::dsp::AudioBlock<double> block (channels, 1, 250);
+                        (ch == 0 ? plainL : plainR)->process (juce::dsp::ProcessContextReplacing<double> (block));
+                    }
+                }
+
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (ReferenceForms::firstDifference (a, b, ch), -1)
+                        << "structure " << structure << ", " << rate << " Hz, " << ReferenceForms::nameOf (signal)
+                        << ", channel " << ch;
+            }
 }

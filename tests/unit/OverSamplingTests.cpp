@@ -1,6 +1,7 @@
 #include "dsp/OverSampling.h"
 #include "dsp/Stk.h"
 
+#include "support/ReferenceForms.h"
 #include "support/SignalTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -429,4 +430,80 @@ TEST (OversamplingRateHolder, DefaultClientIgnoresTheNotification)
     holder.addClient (&plain);
     holder.setSampleRate (96000.0);
     EXPECT_EQ (holder.getSampleRate(), 96000.0);
+}
+
+//==============================================================================
+namespace
+{
+struct DecimatorCase
+{
+    ReferenceForms::Signal signal;
+    double sampleRate;
+    int blockSize;
+};
+
+std::ostream& operator<< (std::ostream& os, const DecimatorCase& c)
+{
+    return os << ReferenceForms::nameOf (c.signal) << " at " << c.sampleRate << " Hz in blocks of " << c.blockSize;
+}
+
+class OversamplingDecimatorFastForm : public ::testing::TestWithParam<DecimatorCase> {};
+} // namespace
+
+TEST_P (OversamplingDecimatorFastForm, GivesThePlainLoopsOutputBitForBit)
+{
+    // One vector lane per output runs the plain loop's sum in its order, so
+    // nothing may differ, whatever the slicing into blocks and chunks.
+    const auto c = GetParam();
+    Decimator<double> fast;
+    fast.initialize (c.sampleRate, 0.43 * c.sampleRate, 2, 80);
+    ReferenceForms::PlainDecimator plain (fast.getTaps(), 2);
+
+    constexpr int outputs = 1500;
+    juce::AudioBuffer<double> input (1, 2 * outputs);
+    ReferenceForms::fill (input, c.signal, 21);
+    std::vector<double> expected (outputs), actual (outputs);
+
+    plain.decimate (input.getReadPointer (0), expected.data(), outputs);
+    for (int start = 0; start < outputs; start += c.blockSize)
+    {
+        const auto n = (size_t) std::min (c.blockSize, outputs - start);
+        fast.decimate (input.getReadPointer (0) + 2 * start, actual.data() + start, n);
+    }
+
+    for (size_t i = 0; i < (size_t) outputs; ++i)
+        ASSERT_TRUE (ReferenceForms::sameBits (actual[i], expected[i]))
+            << "output " << i << ": " << actual[i] << " vs " << expected[i];
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Signals, OversamplingDecimatorFastForm,
+    ::testing::Values (DecimatorCase { ReferenceForms::Signal::noise, 48000.0, 512 },
+                       DecimatorCase { ReferenceForms::Signal::noise, 44100.0, 1 },
+                       DecimatorCase { ReferenceForms::Signal::noise, 96000.0, 257 },
+                       DecimatorCase { ReferenceForms::Signal::sines, 192000.0, 700 },
+                       DecimatorCase { ReferenceForms::Signal::sines, 48000.0, 3 },
+                       DecimatorCase { ReferenceForms::Signal::silence, 48000.0, 512 },
+                       DecimatorCase { ReferenceForms::Signal::denormals, 44100.0, 256 },
+                       DecimatorCase { ReferenceForms::Signal::fullScale, 88200.0, 255 },
+                       DecimatorCase { ReferenceForms::Signal::nonFinite, 48000.0, 64 }));
+
+TEST (OversamplingDecimatorFastForm, OtherFactorsGiveThePlainLoopsOutputToo)
+{
+    for (unsigned factor : { 1u, 3u, 4u })
+    {
+        Decimator<double> fast;
+        fast.initialize (48000.0, 0.4 * 48000.0, factor, 31);
+        ReferenceForms::PlainDecimator plain (fast.getTaps(), factor);
+
+        constexpr size_t outputs = 600;
+        juce::AudioBuffer<double> input (1, (int) (factor * outputs));
+        ReferenceForms::fill (input, ReferenceForms::Signal::noise, 8);
+        std::vector<double> expected (outputs), actual (outputs);
+        plain.decimate (input.getReadPointer (0), expected.data(), outputs);
+        fast.decimate (input.getReadPointer (0), actual.data(), outputs);
+
+        for (size_t i = 0; i < outputs; ++i)
+            ASSERT_TRUE (ReferenceForms::sameBits (actual[i], expected[i])) << "factor " << factor << ", output " << i;
+    }
 }

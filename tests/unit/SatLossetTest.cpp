@@ -7,6 +7,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -175,14 +177,41 @@ TEST (SatLosset, VolumeRampsOverFiftyMilliseconds)
     }
 }
 
-TEST (SatLosset, VolumeSetBeforePrepareIsKeptWithoutARamp)
+// A volume set before a preparation is kept, but every preparation starts the
+// stage from 0 and fades it in over the ramp again, a re-preparation too.
+TEST (SatLosset, VolumeSetBeforePrepareFadesInAfterEveryPreparation)
 {
+    constexpr double rate = 48000.0;
+    const auto rampLength = (int) std::floor (0.05 * rate);
+    const auto x = 0.9;
+    const auto expectedAt = [&] (int n)
+    {
+        const auto v = (float) (0.3 * std::min (1.0, (double) n / rampLength));
+        return (1.0 - (double) v) * x + clipCascade (v * (float) x);
+    };
+
     Losset stage;
     stage.setVolume (0.3f);
-    stage.prepare (48000.0, 20.0f);
 
-    EXPECT_NEAR (renderOne (stage, 0.9), 0.7 * 0.9 + clipCascade (0.3f * 0.9f), 1.0e-6);
-    EXPECT_NEAR (renderOne (stage, 0.9, 1), 0.7 * 0.9 + clipCascade (0.3f * 0.9f), 1.0e-6);
+    for (int preparation = 0; preparation < 2; ++preparation)
+    {
+        stage.prepare (rate, 20.0f);
+
+        for (int n = 1; n <= rampLength + 10; ++n)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto y = renderOne (stage, x, channel);
+
+                if (n == 1 || n == rampLength / 3 || n >= rampLength)
+                {
+                    ASSERT_NEAR (y, expectedAt (n), 1.0e-6) << "preparation " << preparation << ", sample " << n;
+                }
+            }
+        }
+
+        EXPECT_EQ (stage.getVolume(), 0.3f);
+    }
 }
 
 TEST (SatLosset, ShaperChangeIsTakenAtTheNextSample)
@@ -422,4 +451,171 @@ TEST (SatO2, AddsTheDifferenceOfItsTwoChainsTimesTheOutputGain)
     const auto a = 0.4 * 0.5 + clipCascade (0.6f * 0.5f);
     const auto b = 0.8 * 0.5 + clipCascade (0.2f * 0.5f);
     EXPECT_NEAR (one.getSample (0, 0), (a - b) + 0.5, 1.0e-6);
+}
+
+//==============================================================================
+// The run forms against the plain per-sample form, which stays the reference.
+namespace
+{
+    enum class Signal { noise, sine, silence, denormals, fullScale, overdriven };
+
+    std::vector<double> makeSignal (Signal signal, double rate, int numSamples, int channel)
+    {
+        juce::Random random (17 + channel);
+        std::vector<double> out ((size_t) numSamples, 0.0);
+
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * 997.0 * (double) i / rate + channel;
+
+            switch (signal)
+            {
+                case Signal::noise:      out[i] = random.nextDouble() * 2.0 - 1.0; break;
+                case Signal::sine:       out[i] = 0.7 * std::sin (phase); break;
+                case Signal::silence:    out[i] = 0.0; break;
+                case Signal::denormals:  out[i] = (random.nextBool() ? 1.0 : -1.0) * 1.0e-310 * random.nextDouble(); break;
+                case Signal::fullScale:  out[i] = std::sin (phase) > 0.0 ? 1.0 : -1.0; break;
+                case Signal::overdriven: out[i] = 40000.0 * std::sin (phase) + (i % 97 == 0 ? 1.0e9 : 0.0); break;
+            }
+        }
+
+        return out;
+    }
+
+    struct RunCase
+    {
+        StageType type;
+        Signal signal;
+        double rate;
+        int blockSize;
+        bool stereoCall;
+    };
+
+    void PrintTo (const RunCase& c, std::ostream* os)
+    {
+        *os << (c.type == StageType::sineCascade ? "sine" : "clip") << " signal " << (int) c.signal << " at "
+            << c.rate << " Hz, blocks of " << c.blockSize << (c.stereoCall ? ", stereo" : ", per channel");
+    }
+
+    class SatLossetRuns : public ::testing::TestWithParam<RunCase> {};
+
+    // Both stages see the same settings at the same samples: a volume set
+    // before preparation (fade in), a change halfway, and a fade to 0.
+    template <typename Render>
+    std::vector<std::vector<double>> renderScripted (const RunCase& c, Render&& render)
+    {
+        Losset stage;
+        stage.setStageType (c.type);
+        stage.setVolume (0.6f);
+        stage.prepare (c.rate, 20.0f);
+
+        const auto total = (int) (0.25 * c.rate);
+        std::vector<std::vector<double>> channels { makeSignal (c.signal, c.rate, total, 0),
+                                                    makeSignal (c.signal, c.rate, total, 1) };
+        const auto changes = std::vector<std::pair<int, float>> { { total / 3, 1.0f }, { 2 * total / 3, 0.0f } };
+
+        for (int start = 0; start < total; start += c.blockSize)
+        {
+            for (const auto& [at, volume] : changes)
+                if (start <= at && at < start + c.blockSize)
+                    stage.setVolume (volume);
+
+            render (stage, channels, start, std::min (c.blockSize, total - start));
+        }
+
+        return channels;
+    }
+}
+
+TEST_P (SatLossetRuns, RunFormsGiveThePlainFormsResult)
+{
+    const auto& c = GetParam();
+
+    const auto reference = renderScripted (c, [] (Losset& stage, auto& channels, int start, int n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = start; i < start + n; ++i)
+                stage.render (channels[(size_t) ch][(size_t) i], ch);
+    });
+
+    const auto fast = renderScripted (c, [&] (Losset& stage, auto& channels, int start, int n)
+    {
+        if (c.stereoCall)
+            stage.renderBlock (channels[0].data() + start, channels[1].data() + start, n);
+        else
+            for (int ch = 0; ch < 2; ++ch)
+                stage.renderBlock (channels[(size_t) ch].data() + start, n, ch);
+    });
+
+    // The clip cascade is bit-identical. The sine cascade's vector sines are
+    // within a few units in the last place; the output is of the order of 1,
+    // so the measure is single precision's unit at the output's size, and at
+    // 1 for smaller outputs (the shaped part is of the order of 1 however
+    // small the output: the DC blocker takes most of it away). A sine's error
+    // of up to 3 units passes the later sines amplified by their slope (up to
+    // 1 + 8 a^7, some 9 near full drive): up to 16 units, about -138 dB.
+    const auto unit = [] (double x) { return std::ldexp (1.0, -23) * std::max (1.0, std::abs (x)); };
+    const auto units = c.type == StageType::clipCascade ? 0.0 : 16.0;
+    auto largest = 0.0;
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        for (size_t i = 0; i < reference[ch].size(); ++i)
+        {
+            const auto r = reference[ch][i], f = fast[ch][i];
+
+            if (std::isnan (r) || std::isnan (f))
+            {
+                ASSERT_EQ (std::isnan (r), std::isnan (f)) << ch << ", " << i;
+                continue;
+            }
+
+            const auto diff = std::abs (r - f) / unit (r);
+            largest = std::max (largest, diff);
+            ASSERT_LE (diff, units) << ch << ", " << i << ": " << r << " vs " << f;
+        }
+    }
+
+    RecordProperty ("largestDifferenceInUnits", std::to_string (largest));
+}
+
+namespace
+{
+    std::vector<RunCase> runCases()
+    {
+        std::vector<RunCase> cases;
+
+        for (const auto type : { StageType::clipCascade, StageType::sineCascade })
+            for (const auto signal : { Signal::noise, Signal::sine, Signal::silence, Signal::denormals,
+                                       Signal::fullScale, Signal::overdriven })
+                for (const auto& [rate, blockSize, stereo] : { std::tuple { 44100.0, 512, true },
+                                                              std::tuple { 48000.0, 1, false },
+                                                              std::tuple { 96000.0, 37, true },
+                                                              std::tuple { 48000.0, 4096, false } })
+                    cases.push_back ({ type, signal, rate, blockSize, stereo });
+
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SatLossetRuns, ::testing::ValuesIn (runCases()));
+
+// At rest at volume 0 a clip stage hands back its input exactly, sign of zero
+// and values past single precision's range included.
+TEST (SatLosset, ClipStageAtVolumeZeroIsExactlyTheInput)
+{
+    Losset stage;
+    stage.prepare (48000.0, 20.0f);
+    stage.setVolume (0.0f);
+
+    std::vector<double> left { -0.0, 1.0e300, -1.7, 0.3, 1.0e-310, 5.0 }, right (left.rbegin(), left.rend());
+    const auto originalLeft = left, originalRight = right;
+    stage.renderBlock (left.data(), right.data(), (int) left.size());
+    stage.renderBlock (left.data(), (int) left.size(), 0);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        EXPECT_EQ (std::memcmp (&left[i], &originalLeft[i], sizeof (double)), 0) << i;
+        EXPECT_EQ (std::memcmp (&right[i], &originalRight[i], sizeof (double)), 0) << i;
+    }
 }

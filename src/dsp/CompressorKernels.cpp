@@ -1,0 +1,134 @@
+// Compiled once per instruction set; the processor's best is picked at run time.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/CompressorKernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include "dsp/SingleRounding-inl.h"
+
+#include "dsp/CompressorKernels.h"
+
+#include <cmath>
+#include <limits>
+
+HWY_BEFORE_NAMESPACE();
+namespace CompressorKernels
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+using SingleRounding::HWY_NAMESPACE::roundToFloat;
+
+// x^y for x > 0 in the ordinary range, 1 for y = 0 exactly.
+template <class D, class V>
+HWY_INLINE V power (D d, V x, V y)
+{
+    const auto powered = hn::Exp (d, hn::Mul (y, hn::Log (d, x)));
+    return hn::IfThenElse (hn::Eq (y, hn::Zero (d)), hn::Set (d, 1.0), powered);
+}
+
+void GainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
+              double* roundedLevelsDb, int numSamples)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<float, decltype (d)> df;
+    const auto lanes = (int) hn::Lanes (d);
+
+    const auto one = hn::Set (d, 1.0), zero = hn::Zero (d), half = hn::Set (d, 0.5);
+    const auto floorDb = hn::Set (d, -100.0), twenty = hn::Set (d, 20.0);
+    const auto tiny = hn::Set (d, 1.0e-200);
+    const auto smallestArgument = hn::Set (d, std::ldexp (1.0, -1000));
+    const auto largestArgument = hn::Set (d, std::ldexp (1.0, 1000));
+    const auto ln10 = hn::Set (d, 2.302585092994045684);
+    const auto tenth20 = hn::Set (d, (double) 0.05f);
+    const auto infinity = hn::Set (d, std::numeric_limits<double>::infinity());
+
+    const auto thresholdGain = hn::Set (d, curve.thresholdGain);
+    const auto thresholdInverse = hn::Set (d, curve.thresholdInverse);
+    const auto exponent = hn::Set (d, (double) curve.exponent);
+    const auto kneeStart = hn::Set (d, curve.kneeStartDb), kneeEnd = hn::Set (d, curve.kneeEndDb);
+    const auto kneeBound = hn::Set (d, (double) curve.kneeBoundGain);
+    const auto kneeScale = hn::Set (d, curve.kneeScale);
+    const auto kneeExponent = hn::Set (d, (double) curve.kneeExponent);
+    const auto minusRange = hn::Set (d, -curve.rangeDb);
+    const auto floorGain = hn::Set (d, (double) curve.floorGain);
+    const auto invalidGain = curve.rangeDb < 100.0 ? floorGain : zero;
+    const auto scalarMarker = hn::Set (d, std::numeric_limits<double>::quiet_NaN());
+
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        const auto e = hn::LoadU (d, envelopes + i);
+
+        // The level in dB, and rounded half away from zero.
+        const auto isTiny = hn::Lt (e, tiny);
+        const auto logE = hn::Log10 (d, hn::IfThenElse (isTiny, one, e));
+        const auto level = hn::IfThenElse (isTiny, floorDb, hn::Max (hn::Mul (logE, twenty), floorDb));
+        const auto whole = hn::Trunc (level);
+        const auto step = hn::IfThenElse (hn::Ge (hn::Abs (hn::Sub (level, whole)), half),
+                                          hn::CopySign (one, level), zero);
+        hn::StoreU (level, d, levelsDb + i);
+        hn::StoreU (hn::Add (whole, step), d, roundedLevelsDb + i);
+
+        // Which curve: knee, hard curve or unity.
+        const auto below = hn::Gt (thresholdGain, e);
+        const auto acting = curve.expanding ? below : hn::Not (below);
+        const auto inKnee = curve.kneeActive ? hn::And (hn::Lt (kneeStart, level), hn::Lt (level, kneeEnd))
+                                             : hn::FirstN (d, 0);
+        const auto kneeUnity = curve.expanding ? hn::Le (kneeBound, e) : hn::Gt (kneeBound, e);
+        const auto unity = hn::Or (hn::And (inKnee, kneeUnity), hn::AndNot (inKnee, hn::Not (acting)));
+
+        const auto kneeArgument = curve.expanding ? hn::Div (e, kneeScale) : hn::Mul (e, kneeScale);
+        const auto argument = hn::IfThenElse (inKnee, kneeArgument, hn::Mul (e, thresholdInverse));
+        const auto y = hn::IfThenElse (inKnee, kneeExponent, exponent);
+
+        const auto zeroArgument = hn::Eq (argument, zero);
+        const auto ordinary = hn::And (hn::Ge (argument, smallestArgument), hn::Le (argument, largestArgument));
+        const auto needsScalar = hn::Not (hn::Or (unity, hn::Or (zeroArgument, ordinary)));
+
+        auto powered = power (d, hn::IfThenElse (ordinary, argument, one), y);
+        const auto zeroPowered = hn::IfThenElse (hn::Gt (y, zero), zero, hn::IfThenElse (hn::Lt (y, zero), infinity, one));
+        powered = hn::IfThenElse (zeroArgument, zeroPowered, powered);
+        const auto gain = roundToFloat (d, hn::IfThenElse (unity, one, powered));
+
+        // The gain in dB (single precision), then the range floor.
+        const auto valid = hn::Gt (gain, zero);
+        const auto logGain = roundToFloat (d, hn::Log10 (d, hn::IfThenElse (valid, gain, one)));
+        auto gainDb = hn::Max (roundToFloat (d, hn::Mul (logGain, twenty)), floorDb);
+        gainDb = hn::IfThenElse (hn::Eq (gain, one), zero, gainDb);
+        const auto scaledDb = roundToFloat (d, hn::Mul (gainDb, tenth20));
+        auto back = hn::IfThenElse (hn::Eq (scaledDb, zero), one, roundToFloat (d, hn::Exp (d, hn::Mul (scaledDb, ln10))));
+        back = hn::IfThenElse (hn::Gt (gainDb, floorDb), back, zero);
+
+        const auto ranged = hn::IfThenElse (hn::Gt (minusRange, gainDb), floorGain, back);
+        auto result = hn::Min (hn::IfThenElse (valid, ranged, invalidGain), one);
+        result = hn::IfThenElse (needsScalar, scalarMarker, result);
+        hn::StoreU (hn::DemoteTo (df, result), df, gains + i);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        gains[i] = std::numeric_limits<float>::quiet_NaN();
+        levelsDb[i] = roundedLevelsDb[i] = 0.0;
+    }
+}
+} // namespace HWY_NAMESPACE
+} // namespace CompressorKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace CompressorKernels
+{
+HWY_EXPORT (GainRun);
+
+void gainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
+              double* roundedLevelsDb, int numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (GainRun) (curve, envelopes, gains, levelsDb, roundedLevelsDb, numSamples);
+}
+} // namespace CompressorKernels
+#endif

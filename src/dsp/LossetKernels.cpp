@@ -1,0 +1,166 @@
+// Compiled once per instruction set; the processor's best is picked at run time.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/LossetKernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include "dsp/SingleRounding-inl.h"
+
+#include "dsp/LossetKernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace LossetKernels
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+using SingleRounding::HWY_NAMESPACE::roundToFloat;
+
+void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<float, decltype (d)> df;
+    const auto lanes = (int) hn::Lanes (d);
+
+    const auto one = hn::Set (d, 1.0), minusOne = hn::Set (d, -1.0);
+    const auto three = hn::Set (d, 3.0), oneAndAHalf = hn::Set (d, 1.5);
+    const auto wideGain = hn::Set (d, (double) gain);
+
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        const auto x = hn::LoadU (d, samples + i);
+        const auto v = hn::PromoteTo (d, hn::LoadU (df, volumes + i));
+        const auto drive = roundToFloat (d, hn::Mul (v, roundToFloat (d, x)));
+
+        // The same clamp as the plain form, so NaN passes through.
+        auto a = hn::IfThenElse (hn::Lt (drive, minusOne), minusOne,
+                                 hn::IfThenElse (hn::Lt (one, drive), one, drive));
+
+        for (int step = 0; step < 3; ++step)
+        {
+            const auto curve = hn::Sub (one, hn::Div (hn::Mul (a, a), three));
+            a = roundToFloat (d, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
+        }
+
+        const auto shaped = roundToFloat (d, hn::Mul (a, wideGain));
+        const auto dry = roundToFloat (d, hn::Sub (one, v));
+        hn::StoreU (hn::Add (hn::Mul (dry, x), shaped), d, samples + i);
+    }
+
+    for (; i < numSamples; ++i)
+        samples[i] = clipCascadeBlend (volumes[i], samples[i], gain);
+}
+
+void DriveRun (const float* volumes, const double* samples, float* drive, int numSamples)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<float, decltype (d)> df;
+    const auto lanes = (int) hn::Lanes (d);
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        const auto x = hn::DemoteTo (df, hn::LoadU (d, samples + i));
+        hn::StoreU (hn::Mul (hn::LoadU (df, volumes + i), x), df, drive + i);
+    }
+
+    for (; i < numSamples; ++i)
+        drive[i] = volumes[i] * (float) samples[i];
+}
+
+void SineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
+                   int numSamples, float gain)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<float, decltype (d)> df;
+    const auto lanes = (int) hn::Lanes (d);
+    const auto one = hn::Set (d, 1.0), wideGain = hn::Set (d, (double) gain);
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        const auto v = hn::PromoteTo (d, hn::LoadU (df, volumes + i));
+        const auto blocked = roundToFloat (d, hn::Sub (hn::PromoteTo (d, hn::LoadU (df, shaped + i)),
+                                                       hn::PromoteTo (d, hn::LoadU (df, lowPassed + i))));
+        const auto wet = roundToFloat (d, hn::Mul (blocked, wideGain));
+        const auto dry = roundToFloat (d, hn::Sub (one, v));
+        hn::StoreU (hn::Add (hn::Mul (dry, hn::LoadU (d, samples + i)), wet), d, samples + i);
+    }
+
+    for (; i < numSamples; ++i)
+        samples[i] = (double) (1.0f - volumes[i]) * samples[i] + (double) ((shaped[i] - lowPassed[i]) * gain);
+}
+
+// The vector sine holds its accuracy for arguments up to some 39000; larger or
+// non-finite drives take the plain form.
+void SineCascadeRun (const float* input, float* shaped, int numSamples)
+{
+    const hn::ScalableTag<float> d;
+    const auto lanes = (int) hn::Lanes (d);
+    const auto offset = hn::Set (d, 0.1f), largestArgument = hn::Set (d, 30000.0f);
+
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        const auto x = hn::LoadU (d, input + i);
+
+        if (! hn::AllTrue (d, hn::Le (hn::Abs (x), largestArgument)))
+        {
+            for (int j = i; j < i + lanes; ++j)
+                shaped[j] = sineCascade (input[j]);
+
+            continue;
+        }
+
+        const auto a = hn::Sin (d, x);
+        const auto a2 = hn::Mul (a, a);
+        const auto a4 = hn::Mul (a2, a2);
+        const auto b = hn::Sin (d, hn::Sub (hn::Add (a, hn::Abs (hn::Mul (a4, a4))), offset));
+        const auto b2 = hn::Mul (b, b);
+        const auto c = hn::Sin (d, hn::Sub (hn::Add (b, hn::Abs (hn::Mul (b2, b2))), offset));
+        hn::StoreU (hn::Sub (hn::Add (hn::Abs (hn::Mul (c, c)), c), offset), d, shaped + i);
+    }
+
+    for (; i < numSamples; ++i)
+        shaped[i] = sineCascade (input[i]);
+}
+} // namespace HWY_NAMESPACE
+} // namespace LossetKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace LossetKernels
+{
+HWY_EXPORT (ClipCascadeBlendRun);
+HWY_EXPORT (SineCascadeRun);
+HWY_EXPORT (DriveRun);
+HWY_EXPORT (SineBlendRun);
+
+void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (DriveRun) (volumes, samples, drive, numSamples);
+}
+
+void sineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
+                   int numSamples, float gain) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (SineBlendRun) (volumes, shaped, lowPassed, samples, numSamples, gain);
+}
+
+void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ClipCascadeBlendRun) (volumes, samples, numSamples, gain);
+}
+
+void sineCascadeRun (const float* input, float* shaped, int numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (SineCascadeRun) (input, shaped, numSamples);
+}
+} // namespace LossetKernels
+#endif
