@@ -11,7 +11,8 @@ class VoicingTarget
 public:
     virtual ~VoicingTarget() = default;
 
-    /** Message thread: one of the four voicing switches changed; their mirrors
+    /** Message thread (or a preparation's thread, while it re-applies the
+        parameters): one of the four voicing switches changed; their mirrors
         hold the new values. A change made on another thread arrives here from
         the processor's hand-over timer, once for any number of changes. */
     virtual void voicingSwitchesChanged() = 0;
