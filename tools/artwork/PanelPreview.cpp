@@ -48,7 +48,7 @@ int frameFor (const PanelLayout::Entry& e, int frames)
 }
 } // namespace
 
-juce::Image PanelPreview::build (int theme, const Source& source, const Drawing&)
+juce::Image PanelPreview::build (int theme, const Source& source)
 {
     const auto load = [&source] (Group group, int id, int lamp = 0) -> Strip
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Drawing.h"
+#include <juce_graphics/juce_graphics.h>
 #include "resources/ArtworkCatalogue.h"
 
 #include <functional>
@@ -13,5 +13,5 @@ class PanelPreview
 public:
     using Source = std::function<juce::Image (const ArtworkCatalogue::Image&)>;
 
-    static juce::Image build (int theme, const Source&, const Drawing&);
+    static juce::Image build (int theme, const Source&);
 };

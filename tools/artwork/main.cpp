@@ -102,7 +102,7 @@ int main (int argc, char** argv)
         const auto source = [&drawn] (const ArtworkCatalogue::Image& spec) { return drawn[spec.name]; };
         std::vector<ContactSheet::Item> withPreviews;
         for (const int theme : { 1, 0 })
-            withPreviews.push_back ({ theme == 1 ? "panel, new theme" : "panel, old theme", PanelPreview::build (theme, source, drawing), 1 });
+            withPreviews.push_back ({ theme == 1 ? "panel, new theme" : "panel, old theme", PanelPreview::build (theme, source), 1 });
         withPreviews.insert (withPreviews.end(), sheetItems.begin(), sheetItems.end());
         const auto sheet = ContactSheet::build (withPreviews, drawing);
         if (pngFolder.isNotEmpty())
