@@ -579,13 +579,11 @@ void PluginGUI::clickPointStep (juce::Button* clicked)
 {
     for (size_t k = 0; k < clickPointKnobCount; ++k)
     {
-        const auto index = clickPointArrays[k].indexOf (static_cast<juce::ToggleButton*> (clicked));
+        const auto& points = clickPointArrays[k];
 
-        if (index < 0)
-            continue;
-
-        const auto gain = k >= 4;
-        setSliderLater (eqKnobs[k], gain ? (double) GainPointsArray[index] : (double) index);
+        for (int i = 0; i < points.size(); ++i)
+            if (static_cast<juce::Button*> (points[i]) == clicked)
+                setSliderLater (eqKnobs[k], k >= 4 ? (double) GainPointsArray[i] : (double) i);
     }
 }
 
@@ -899,40 +897,18 @@ void PluginGUI::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
-juce::Component& PluginGUI::component (Control control) const
+template <typename T>
+static T& existing (T* p)
 {
-    auto* c = components[indexOf (control)];
-    jassert (c != nullptr);
-    return *c;
+    jassert (p != nullptr);
+    return *p;
 }
 
-juce::ToggleButton& PluginGUI::button (Control control) const
-{
-    auto* b = buttons[indexOf (control)].get();
-    jassert (b != nullptr);
-    return *b;
-}
-
-juce::Slider& PluginGUI::slider (Control control) const
-{
-    auto* s = sliders[indexOf (control)].get();
-    jassert (s != nullptr);
-    return *s;
-}
-
-LAFs::ButtonLAF& PluginGUI::buttonLook (Control control) const
-{
-    auto* look = buttonLooks[indexOf (control)].get();
-    jassert (look != nullptr);
-    return *look;
-}
-
-LAFs::SliderLAF& PluginGUI::sliderLook (Control control) const
-{
-    auto* look = sliderLooks[indexOf (control)].get();
-    jassert (look != nullptr);
-    return *look;
-}
+juce::Component& PluginGUI::component (Control c) const  { return existing (components[indexOf (c)]); }
+juce::ToggleButton& PluginGUI::button (Control c) const   { return existing (buttons[indexOf (c)].get()); }
+juce::Slider& PluginGUI::slider (Control c) const         { return existing (sliders[indexOf (c)].get()); }
+LAFs::ButtonLAF& PluginGUI::buttonLook (Control c) const  { return existing (buttonLooks[indexOf (c)].get()); }
+LAFs::SliderLAF& PluginGUI::sliderLook (Control c) const  { return existing (sliderLooks[indexOf (c)].get()); }
 
 IOMeter& PluginGUI::levelMeter (bool right) const
 {

@@ -211,6 +211,26 @@ TEST_F (ControlPanel, MasksLetTheirSliderBeReachedOnlyThroughTheHole)
         ASSERT_NE (blocker, nullptr);
         EXPECT_EQ (blocker->getParentComponent(), &mask) << covered.getName();
     }
+
+    // Click zones lie over the masks, and the click points over everything.
+    for (const auto zone : { C::ombraZone, C::creskZone, C::x2Zone, C::x8Zone, C::lineAmpOffZone, C::lineAmpOnZone,
+                             C::lowPeakZone, C::lowShelfZone, C::highPeakZone, C::highShelfZone, C::gainX2Zone,
+                             C::gainX1Zone, C::gainX0Zone })
+        EXPECT_EQ (panel->getComponentAt (panel->button (zone).getBounds().getCentre()), &panel->button (zone));
+
+    std::set<juce::Component*> points;
+
+    for (const auto knob : { C::lowFreqSlider, C::lowMidFreqSlider, C::midHighFreqSlider, C::highFreqSlider,
+                             C::lowGainSlider, C::lowMidGainSlider, C::midHighGainSlider, C::highGainSlider })
+        for (auto* point : panel->clickPoints (knob))
+            points.insert (point);
+
+    const auto children = panel->getNumChildComponents();
+    ASSERT_EQ (points.size(), 72u);
+    EXPECT_EQ (children, 68 + 72);
+
+    for (int i = children - 72; i < children; ++i)
+        EXPECT_EQ (points.count (panel->getChildComponent (i)), 1u) << i;
 }
 
 TEST_F (ControlPanel, ControlsAreNamedAfterTheirParametersAndStateKeys)
