@@ -806,14 +806,7 @@ void PluginGUI::disableParam (juce::Component& freqKnob, juce::Component& gainKn
     if (! p.getParam (freqKnob.getName()) && ! p.getParam (gainKnob.getName()))
         return;
 
-    p.setParam (freqKnob.getName(), 0);
-    p.setParam (gainKnob.getName(), 0);
-
-    for (auto* knob : { &freqKnob, &gainKnob })
-    {
-        knob->setEnabled (false);
-        knob->repaint();
-    }
+    setBandPlaying (freqKnob, gainKnob, false);
 }
 
 void PluginGUI::enableParam (juce::Component& freqKnob, juce::Component& gainKnob)
@@ -828,12 +821,15 @@ void PluginGUI::enableParam (juce::Component& freqKnob, juce::Component& gainKno
     if (p.getParam (freqKnob.getName()) && p.getParam (gainKnob.getName()))
         return;
 
-    p.setParam (freqKnob.getName(), 1);
-    p.setParam (gainKnob.getName(), 1);
+    setBandPlaying (freqKnob, gainKnob, true);
+}
 
+void PluginGUI::setBandPlaying (juce::Component& freqKnob, juce::Component& gainKnob, bool playing)
+{
     for (auto* knob : { &freqKnob, &gainKnob })
     {
-        knob->setEnabled (true);
+        pluginProcessor.setParam (knob->getName(), playing ? 1 : 0);
+        knob->setEnabled (playing);
         knob->repaint();
     }
 }

@@ -144,6 +144,7 @@ private:
     void startFlash (Flash);
     void updateStateControls();
     void updateBandMutes();
+    void setBandPlaying (juce::Component& freqKnob, juce::Component& gainKnob, bool playing);
     void restoreMutedBands();
     void setSliderLater (Control, double value);
     std::optional<Control> controlOf (const juce::Component*) const;
