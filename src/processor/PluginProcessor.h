@@ -12,6 +12,7 @@
 #include "dsp/Soul.h"
 #include "dsp/Stk.h"
 #include "dsp/TibrelPunch.h"
+#include "presets/PresetManager.h"
 #include "processor/Globals.h"
 #include "processor/MessageThreadRequests.h"
 #include "processor/PeakHold.h"
@@ -176,7 +177,7 @@ private:
 public:
     // 2. Host-visible state and support objects.
     juce::String previousVersion;
-    juce::File presetsFolder;
+    PresetManager presetManager;
     std::atomic<bool> presetModified { false };
     juce::MemoryBlock stateB, stateA;
     int abState = 0;
@@ -329,7 +330,6 @@ private:
 
     std::atomic<VoicingTarget*> voicingTarget { nullptr };
     std::atomic<bool> eqRunsOversampled { true };
-    void sanitiseParameterValues (juce::ValueTree& tree) const;
 
     std::atomic<bool> redDotWatcherRunning { false };
 

@@ -6,8 +6,8 @@ constexpr int cell = 150;
 constexpr int columns = 10;
 constexpr int caption = 14;
 
-// Which frames of a strip to show: all of a short strip, else five spread
-// over the range.
+// Which frames of a strip to show: all of a short strip, else its first,
+// middle and last.
 std::vector<int> shownFrames (int frames)
 {
     if (frames <= 4)
@@ -17,7 +17,7 @@ std::vector<int> shownFrames (int frames)
             all.push_back (i);
         return all;
     }
-    return { 0, frames / 4, frames / 2, 3 * frames / 4, frames - 1 };
+    return { 0, frames / 2, frames - 1 };
 }
 
 void checkerboard (juce::Graphics& g, juce::Rectangle<int> area)

@@ -1,5 +1,6 @@
 #include "ControlPainter.h"
 
+#include "PanelLegends.h"
 #include "editor/PanelLayout.h"
 #include "resources/ArtworkGeometry.h"
 
@@ -182,47 +183,59 @@ void ControlPainter::illuminatedCap (juce::Graphics& g, Rectangle<float> cap, bo
 void ControlPainter::lever (juce::Graphics& g, juce::Point<float> pivot, double angle, float length,
                             float baseRadius) const
 {
-    // Hex nut and washer.
-    Drawing::softShadow (g, pivot.translated (0.0f, 3.0f), baseRadius * 1.25f, 0.5f);
-    juce::ColourGradient washer (Colour (0xffe3e5e8), pivot.x - baseRadius, pivot.y - baseRadius, Colour (0xff6c7077),
-                                 pivot.x + baseRadius, pivot.y + baseRadius, false);
-    g.setGradientFill (washer);
+    // Bushing: a chrome ring round a hex nut, seen from the front.
+    Drawing::softShadow (g, pivot.translated (0.0f, baseRadius * 0.2f), baseRadius * 1.3f, 0.5f);
+    juce::ColourGradient ring (Colour (0xffeef0f2), pivot.x, pivot.y - baseRadius, Colour (0xff5f636a), pivot.x,
+                               pivot.y + baseRadius, false);
+    g.setGradientFill (ring);
     g.fillEllipse (Rectangle<float> (2 * baseRadius, 2 * baseRadius).withCentre (pivot));
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.drawEllipse (Rectangle<float> (2 * baseRadius, 2 * baseRadius).withCentre (pivot), 1.0f);
     juce::Path hex;
-    hex.addPolygon (pivot, 6, baseRadius * 0.72f, 0.0f);
-    juce::ColourGradient nut (Colour (0xffcfd2d6), pivot.x, pivot.y - baseRadius, Colour (0xff50545a), pivot.x,
-                              pivot.y + baseRadius, false);
+    hex.addPolygon (pivot, 6, baseRadius * 0.78f, 0.0f);
+    juce::ColourGradient nut (Colour (0xff9ea3aa), pivot.x, pivot.y + baseRadius, Colour (0xffe1e4e8), pivot.x,
+                              pivot.y - baseRadius, false);
     g.setGradientFill (nut);
     g.fillPath (hex);
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.strokePath (hex, juce::PathStrokeType (1.0f));
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.strokePath (hex, juce::PathStrokeType (0.8f));
+    g.setColour (Colour (0xff1b1c1f));
+    g.fillEllipse (Rectangle<float> (baseRadius * 0.9f, baseRadius * 0.9f).withCentre (pivot));
 
-    // The bat handle, thick at the pivot and rounded at the tip.
+    // The lever: a tapered chrome rod with a ball tip, lit across its width.
     const auto tip = Drawing::polar (pivot, length, angle);
-    const float rootWidth = baseRadius * 0.42f;
-    const float tipRadius = baseRadius * 0.36f;
-    juce::Path bat;
-    const auto side = [&] (juce::Point<float> p, float w, double a) { return Drawing::polar (p, w, a); };
     const double across = angle + juce::MathConstants<double>::halfPi;
-    bat.startNewSubPath (side (pivot, rootWidth, across));
-    bat.lineTo (side (tip, tipRadius * 0.8f, across));
-    bat.lineTo (side (tip, -tipRadius * 0.8f, across));
-    bat.lineTo (side (pivot, -rootWidth, across));
-    bat.closeSubPath();
-    bat.addEllipse (Rectangle<float> (2 * tipRadius, 2 * tipRadius).withCentre (tip));
+    const float rootWidth = baseRadius * 0.34f;
+    const float tipWidth = baseRadius * 0.22f;
+    const float ball = baseRadius * 0.36f;
+    juce::Path rod;
+    rod.startNewSubPath (Drawing::polar (pivot, rootWidth, across));
+    rod.lineTo (Drawing::polar (tip, tipWidth, across));
+    rod.lineTo (Drawing::polar (tip, -tipWidth, across));
+    rod.lineTo (Drawing::polar (pivot, -rootWidth, across));
+    rod.closeSubPath();
 
-    g.setColour (juce::Colours::black.withAlpha (0.4f));
-    g.fillPath (bat, juce::AffineTransform::translation (2.5f, 4.0f));
-    juce::ColourGradient chrome (Colour (0xfff4f5f7), tip.x - tipRadius, tip.y - tipRadius, Colour (0xff7b8088),
-                                 pivot.x + rootWidth, pivot.y + rootWidth, false);
-    chrome.addColour (0.45, Colour (0xffb4b8bf));
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.fillPath (rod, juce::AffineTransform::translation (baseRadius * 0.12f, baseRadius * 0.25f));
+    g.fillEllipse (Rectangle<float> (2 * ball, 2 * ball).withCentre (tip.translated (baseRadius * 0.12f, baseRadius * 0.25f)));
+
+    const auto left = Drawing::polar (pivot, rootWidth, across);
+    const auto right = Drawing::polar (pivot, -rootWidth, across);
+    juce::ColourGradient chrome (Colour (0xff6d727a), left.x, left.y, Colour (0xff555a61), right.x, right.y, false);
+    chrome.addColour (0.3, Colour (0xfff7f8fa));
+    chrome.addColour (0.6, Colour (0xffa9aeb5));
     g.setGradientFill (chrome);
-    g.fillPath (bat);
-    g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.strokePath (bat, juce::PathStrokeType (0.9f));
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.fillEllipse (Rectangle<float> (tipRadius * 0.7f, tipRadius * 0.5f)
-                       .withCentre (tip.translated (-tipRadius * 0.3f, -tipRadius * 0.35f)));
+    g.fillPath (rod);
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.strokePath (rod, juce::PathStrokeType (0.7f));
+
+    juce::ColourGradient sphere (Colour (0xffffffff), tip.x - ball * 0.35f, tip.y - ball * 0.4f, Colour (0xff5a5f66),
+                                 tip.x + ball, tip.y + ball, true);
+    sphere.addColour (0.35, Colour (0xffc9cdd2));
+    g.setGradientFill (sphere);
+    g.fillEllipse (Rectangle<float> (2 * ball, 2 * ball).withCentre (tip));
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.drawEllipse (Rectangle<float> (2 * ball, 2 * ball).withCentre (tip), 0.7f);
 }
 
 void ControlPainter::rotaryKnob (juce::Graphics& g, int type, double angle, Rectangle<float> area) const
@@ -319,8 +332,8 @@ void ControlPainter::slider (juce::Graphics& g, int type, int frame, int frames,
             const float sx = area.getWidth() / entryOf.bounds.w;
             const juce::Point<float> pivot { area.getX() + (hole.x + hole.w / 2) * area.getWidth(),
                                              area.getY() + (hole.y + hole.h / 2) * area.getHeight() };
-            const double angle = frame == 1 ? -0.12 : juce::MathConstants<double>::pi + 0.12;
-            lever (g, pivot, angle, 15.0f * sx, 9.0f * sx);
+            const double angle = frame == 1 ? 0.0 : juce::MathConstants<double>::pi;
+            lever (g, pivot, angle, 11.0f * sx, 7.5f * sx);
             return;
         }
         case 21:
@@ -328,7 +341,7 @@ void ControlPainter::slider (juce::Graphics& g, int type, int frame, int frames,
         {
             const float sx = area.getWidth() / entry (Control::ombraCreskSlider).bounds.w;
             const auto pivot = area.getCentre();
-            lever (g, pivot, frame == 1 ? 0.62 : -0.62, 36.0f * sx, 17.0f * sx);
+            lever (g, pivot, frame == 1 ? 0.55 : -0.55, 24.0f * sx, 14.0f * sx);
             return;
         }
         case 26:
@@ -343,27 +356,28 @@ void ControlPainter::slider (juce::Graphics& g, int type, int frame, int frames,
             const double angle = angleTo (pivotDesign, { zone.centreX(), zone.centreY() });
             const juce::Point<float> pivot { area.getX() + (pivotDesign.x - e.bounds.x) * sx,
                                              area.getY() + (pivotDesign.y - e.bounds.y) * sx };
-            Drawing::KnobStyle style;
-            style.body = Colour (0xff34363a);
-            style.bodyDark = Colour (0xff101113);
-            style.cap = Colour (0xff3c3e43);
-            style.capDark = Colour (0xff18191b);
-            style.pointer = Colour (0xfff2f2ee);
-            style.knurled = false;
-            Drawing::knob (g, pivot, 11.0f * sx, angle, style);
-            // A pointed chicken-head vane over the knob.
+            // A chicken-head pointer knob: a round base under a long vane.
+            Drawing::softShadow (g, pivot.translated (0.0f, 2.0f * sx), 14.0f * sx, 0.55f);
+            g.setColour (Colour (0xff141517));
+            g.fillEllipse (Rectangle<float> (18.0f * sx, 18.0f * sx).withCentre (pivot));
             juce::Path vane;
-            vane.startNewSubPath (Drawing::polar (pivot, 19.0f * sx, angle));
-            vane.lineTo (Drawing::polar (pivot, 6.0f * sx, angle + 1.9));
-            vane.lineTo (Drawing::polar (pivot, 6.0f * sx, angle - 1.9));
+            vane.startNewSubPath (Drawing::polar (pivot, 19.5f * sx, angle));
+            vane.lineTo (Drawing::polar (pivot, 7.0f * sx, angle - juce::MathConstants<double>::halfPi));
+            vane.lineTo (Drawing::polar (pivot, 9.5f * sx, angle + juce::MathConstants<double>::pi));
+            vane.lineTo (Drawing::polar (pivot, 7.0f * sx, angle + juce::MathConstants<double>::halfPi));
             vane.closeSubPath();
-            g.setColour (juce::Colours::black.withAlpha (0.4f));
-            g.fillPath (vane, juce::AffineTransform::translation (1.5f, 2.5f));
-            g.setColour (Colour (0xff25262a));
+            vane = vane.createPathWithRoundedCorners (3.0f * sx);
+            g.setColour (juce::Colours::black.withAlpha (0.45f));
+            g.fillPath (vane, juce::AffineTransform::translation (1.0f * sx, 1.6f * sx));
+            juce::ColourGradient body (Colour (0xff55585e), pivot.x, pivot.y - 12.0f * sx, Colour (0xff16171a), pivot.x,
+                                       pivot.y + 12.0f * sx, false);
+            g.setGradientFill (body);
             g.fillPath (vane);
+            g.setColour (juce::Colours::black);
+            g.strokePath (vane, juce::PathStrokeType (0.8f));
             g.setColour (Colour (0xfff2f2ee));
-            g.drawLine (juce::Line<float> (Drawing::polar (pivot, 3.0f * sx, angle), Drawing::polar (pivot, 17.0f * sx, angle)),
-                        2.0f);
+            g.drawLine (juce::Line<float> (Drawing::polar (pivot, 1.0f * sx, angle), Drawing::polar (pivot, 16.5f * sx, angle)),
+                        1.4f * sx);
             return;
         }
         case 23:
@@ -495,9 +509,13 @@ void ControlPainter::lamp (juce::Graphics& g, int type, int cell, bool lit, Rect
     g.addTransform (juce::AffineTransform::translation (0.0f, -area.getY())
                         .scaled (1.0f, squeeze)
                         .translated (0.0f, area.getY()));
+    // Every cap has the same size on screen; the rows of a selector are
+    // pulled together so that its four lamps read as one group.
     const auto screenCell = area.withHeight (cellHeightPixels);
-    const float side = juce::jmin (screenCell.getWidth(), screenCell.getHeight()) * 0.74f;
-    const auto cap = Rectangle<float> (side * 1.08f, side).withCentre (screenCell.getCentre());
+    const auto capSize = Rectangle<float> (70.0f, 60.0f);
+    const bool inTopRow = cell < 2;
+    const float capY = inTopRow ? screenCell.getBottom() - capSize.getHeight() - 5.0f : screenCell.getY() + 5.0f;
+    const auto cap = capSize.withCentre ({ screenCell.getCentreX(), capY + capSize.getHeight() / 2 });
     illuminatedCap (g, cap, lit, amber);
     draw.text (g, legend, cap, cap.getHeight() * 0.36f, lit ? Colour (0xff3a1d00) : Colour (0xffb08d62),
                juce::Justification::centred, 0.8f);
@@ -563,29 +581,23 @@ void ControlPainter::grReadout (juce::Graphics& g, Rectangle<float> area) const
 
 void ControlPainter::flash (juce::Graphics& g, int index, Rectangle<float> area) const
 {
+    // The printed legend of the flash's click zone, lit, at the same place
+    // and size as on the panel.
+    const auto& lit = PanelLegends::flashed[index];
+    const auto target = PanelLayout::flashTarget (index);
+    const float sx = area.getWidth() / target.w;
+    const float sy = area.getHeight() / target.h;
+    const auto& zone = PanelLayout::entry (lit.zone).bounds;
+    const Rectangle<float> legendArea (area.getX() + (zone.x - target.x) * sx, area.getY() + (zone.y - target.y) * sy,
+                                       zone.w * sx, zone.h * sy);
     const Colour core { 0xfffff6dc };
     const Colour halo { 0xffffb24a };
-    if (index == 0 || index == 1)
+    if (lit.emblem >= 0)
     {
-        // The voicing emblems lit: a half-shaded disc and a rising wedge.
-        const auto c = area.getCentre();
-        const float r = juce::jmin (area.getWidth(), area.getHeight()) * 0.3f;
-        Drawing::glow (g, c, r * 1.6f, halo.withAlpha (0.75f));
-        g.setColour (core);
-        g.drawEllipse (Rectangle<float> (2 * r, 2 * r).withCentre (c), 2.6f);
-        juce::Path mark;
-        if (index == 0)
-            mark.addPieSegment (Rectangle<float> (2 * r, 2 * r).withCentre (c), juce::MathConstants<float>::pi, juce::MathConstants<float>::twoPi, 0.0f);
-        else
-        {
-            mark.startNewSubPath (c.x - r * 0.65f, c.y);
-            mark.lineTo (c.x + r * 0.6f, c.y - r * 0.5f);
-            mark.lineTo (c.x + r * 0.6f, c.y + r * 0.5f);
-            mark.closeSubPath();
-        }
-        g.fillPath (mark);
+        const float r = PanelLegends::emblemRadius * sx;
+        Drawing::glow (g, legendArea.getCentre(), r * 1.6f, halo.withAlpha (0.75f));
+        Drawing::emblem (g, lit.emblem, legendArea.getCentre(), r, core);
         return;
     }
-    static const char* const words[] = { "", "", "ON", "OFF", "2 CH", "8 CH" };
-    draw.glowingText (g, words[index], area.reduced (4.0f), area.getHeight() * 0.4f, core, halo, 0.8f);
+    draw.glowingText (g, lit.text, legendArea, lit.height * sy, core, halo, PanelLegends::boldness);
 }

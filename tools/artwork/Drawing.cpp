@@ -109,8 +109,9 @@ void Drawing::knob (juce::Graphics& g, juce::Point<float> c, float r, double ang
         bodyRadius = r * 0.74f;
     }
 
-    juce::ColourGradient body (style.body, c.x - bodyRadius * 0.5f, c.y - bodyRadius, style.bodyDark,
-                               c.x + bodyRadius * 0.4f, c.y + bodyRadius, false);
+    // Light from above: vertical gradients keep every row of a frame uniform,
+    // which keeps the long film strips small.
+    juce::ColourGradient body (style.body, c.x, c.y - bodyRadius, style.bodyDark, c.x, c.y + bodyRadius, false);
     g.setGradientFill (body);
     g.fillEllipse (juce::Rectangle<float> (2 * bodyRadius, 2 * bodyRadius).withCentre (c));
 
@@ -129,8 +130,7 @@ void Drawing::knob (juce::Graphics& g, juce::Point<float> c, float r, double ang
     g.drawEllipse (juce::Rectangle<float> (2 * bodyRadius - 1.0f, 2 * bodyRadius - 1.0f).withCentre (c), 1.0f);
 
     const float capRadius = bodyRadius * style.capFraction;
-    juce::ColourGradient cap (style.cap, c.x - capRadius * 0.6f, c.y - capRadius, style.capDark,
-                              c.x + capRadius * 0.5f, c.y + capRadius, false);
+    juce::ColourGradient cap (style.cap, c.x, c.y - capRadius, style.capDark, c.x, c.y + capRadius, false);
     g.setGradientFill (cap);
     g.fillEllipse (juce::Rectangle<float> (2 * capRadius, 2 * capRadius).withCentre (c));
     g.setColour (juce::Colours::black.withAlpha (0.35f));
@@ -143,4 +143,22 @@ void Drawing::knob (juce::Graphics& g, juce::Point<float> c, float r, double ang
     g.drawLine (juce::Line<float> (from, to).withShortenedStart (0.0f), bodyRadius * 0.13f);
     g.setColour (style.pointer);
     g.drawLine (juce::Line<float> (from, to), bodyRadius * 0.085f);
+}
+
+void Drawing::emblem (juce::Graphics& g, int which, juce::Point<float> c, float r, juce::Colour colour)
+{
+    g.setColour (colour);
+    g.drawEllipse (juce::Rectangle<float> (2 * r, 2 * r).withCentre (c), r * 0.13f);
+    juce::Path mark;
+    if (which == 0)
+        mark.addPieSegment (juce::Rectangle<float> (2 * r, 2 * r).withCentre (c), juce::MathConstants<float>::pi,
+                            juce::MathConstants<float>::twoPi, 0.0f);
+    else
+    {
+        mark.startNewSubPath (c.x - r * 0.65f, c.y);
+        mark.lineTo (c.x + r * 0.6f, c.y - r * 0.5f);
+        mark.lineTo (c.x + r * 0.6f, c.y + r * 0.5f);
+        mark.closeSubPath();
+    }
+    g.fillPath (mark);
 }

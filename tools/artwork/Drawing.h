@@ -40,6 +40,9 @@ public:
     };
     static void knob (juce::Graphics&, juce::Point<float> centre, float radius, double angle, const KnobStyle&);
 
+    // The voicing emblems: 0 a half-shaded disc, 1 a rising wedge.
+    static void emblem (juce::Graphics&, int which, juce::Point<float> centre, float radius, juce::Colour);
+
     static juce::Point<float> polar (juce::Point<float> centre, float radius, double angle);
 
 private:

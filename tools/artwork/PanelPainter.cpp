@@ -1,5 +1,6 @@
 #include "PanelPainter.h"
 
+#include "PanelLegends.h"
 #include "processor/Globals.h"
 #include "resources/ArtworkCatalogue.h"
 
@@ -55,7 +56,7 @@ void PanelPainter::legend (juce::Graphics& g, const Theme& theme, const juce::St
 
 void PanelPainter::heading (juce::Graphics& g, const Theme& theme, const juce::String& s, Rectangle<float> area) const
 {
-    draw.engraved (g, s, area, 7.5f, theme.accent, theme.inkEdge, juce::Justification::centredLeft, 1.2f);
+    draw.engraved (g, s, area, 8.5f, theme.accent, theme.inkEdge, juce::Justification::centredLeft, 1.2f);
 }
 
 void PanelPainter::screw (juce::Graphics& g, const Theme& theme, juce::Point<float> c) const
@@ -68,24 +69,6 @@ void PanelPainter::screw (juce::Graphics& g, const Theme& theme, juce::Point<flo
     g.fillEllipse (Rectangle<float> (2 * r, 2 * r).withCentre (c));
     g.setColour (theme.plateEdge.withAlpha (0.9f));
     g.drawLine (c.x - r * 0.7f, c.y - r * 0.35f, c.x + r * 0.7f, c.y + r * 0.35f, 1.0f);
-}
-
-void PanelPainter::emblem (juce::Graphics& g, int which, juce::Point<float> c, float r, Colour colour) const
-{
-    g.setColour (colour);
-    g.drawEllipse (Rectangle<float> (2 * r, 2 * r).withCentre (c), r * 0.14f);
-    juce::Path mark;
-    if (which == 0)
-        mark.addPieSegment (Rectangle<float> (2 * r, 2 * r).withCentre (c), juce::MathConstants<float>::pi,
-                            juce::MathConstants<float>::twoPi, 0.0f);
-    else
-    {
-        mark.startNewSubPath (c.x - r * 0.65f, c.y);
-        mark.lineTo (c.x + r * 0.6f, c.y - r * 0.5f);
-        mark.lineTo (c.x + r * 0.6f, c.y + r * 0.5f);
-        mark.closeSubPath();
-    }
-    g.fillPath (mark);
 }
 
 void PanelPainter::knobScale (juce::Graphics& g, const Theme& theme, juce::Point<float> c, float radius,
@@ -176,7 +159,7 @@ void PanelPainter::brand (juce::Graphics& g, const Theme& theme) const
 {
     draw.engraved (g, "TAMSEL", { 22.0f, 38.0f, 200.0f, 22.0f }, 22.0f, theme.ink, theme.inkEdge,
                    juce::Justification::centredLeft, 1.6f);
-    draw.engraved (g, "STEREO ANALOG CHANNEL STRIP", { 24.0f, 65.0f, 240.0f, 8.0f }, 7.0f, theme.accent,
+    draw.engraved (g, "STEREO ANALOG CHANNEL STRIP", { 24.0f, 65.0f, 240.0f, 8.0f }, 7.6f, theme.accent,
                    theme.inkEdge, juce::Justification::centredLeft, 0.8f);
     g.setColour (theme.accent);
     g.fillRect (Rectangle<float> (24.0f, 78.0f, 372.0f, 1.2f));
@@ -185,7 +168,7 @@ void PanelPainter::brand (juce::Graphics& g, const Theme& theme) const
     {
         const auto& r = entry (control).bounds;
         legend (g, theme, control == Control::ioMeterLeft ? "LEFT" : "RIGHT",
-                { r.x, 84.0f, r.w, 10.0f }, 7.0f, 0.8f);
+                { r.x, 84.0f, r.w, 10.0f }, 7.8f, 0.8f);
     }
 }
 
@@ -222,25 +205,21 @@ void PanelPainter::meterFace (juce::Graphics& g, const Theme& theme, const Rect&
     g.strokePath (line, juce::PathStrokeType (0.8f));
 
     // Ticks and numbers at the needle's own positions for those levels.
-    for (const double dB : { -50.0, -40.0, -35.0, -30.0, -25.0, -20.0, -15.0, -12.0, -10.0, -8.0, -6.0, -5.0, -4.0, -3.0,
-                             -2.0, -1.0, 0.0 })
+    for (const double dB : { -50.0, -30.0, -25.0, -20.0, -15.0, -12.0, -10.0, -8.0, -6.0, -5.0, -4.0, -3.0, -2.0, -1.0, 0.0 })
     {
         const double a = needleDbAngle (dB);
         g.setColour (dB > -6.5 ? theme.meterRed : theme.meterInk);
         g.drawLine (juce::Line<float> (Drawing::polar (pivot, arc, a), Drawing::polar (pivot, arc + 4.0f, a)), 0.9f);
     }
-    for (const double dB : { -40.0, -30.0, -20.0, -10.0, -6.0, -3.0, 0.0 })
+    for (const double dB : { -30.0, -20.0, -10.0, -6.0, -3.0, 0.0 })
     {
         const double a = needleDbAngle (dB);
-        const auto at = Drawing::polar (pivot, arc + 9.5f, a);
-        draw.text (g, juce::String (int (-dB)), Rectangle<float> (16.0f, 6.5f).withCentre (at), 6.5f,
+        const auto at = Drawing::polar (pivot, arc + 10.5f, a);
+        draw.text (g, juce::String (int (-dB)), Rectangle<float> (16.0f, 7.5f).withCentre (at), 7.5f,
                    dB > -6.5 ? theme.meterRed : theme.meterInk, juce::Justification::centred, 0.5f);
     }
     draw.text (g, "VU", Rectangle<float> (30.0f, 10.0f).withCentre ({ pivot.x, r.getY() + r.getHeight() * 0.62f }), 9.0f,
                theme.meterInk, juce::Justification::centred, 0.9f);
-    draw.text (g, "dB", Rectangle<float> (20.0f, 6.0f).withCentre ({ r.getX() + 14.0f, r.getY() + 14.0f }), 5.5f,
-               theme.meterInk.withAlpha (0.7f), juce::Justification::centred, 0.3f);
-
     // Dark windows under the two numeric readouts, which print white and red.
     for (const float fx : { 0.02f, 0.8f })
     {
@@ -251,10 +230,6 @@ void PanelPainter::meterFace (juce::Graphics& g, const Theme& theme, const Rect&
         g.setColour (theme.meterInk.withAlpha (0.35f));
         g.drawRoundedRectangle (window.expanded (0.8f), 1.5f, 0.5f);
     }
-    draw.text (g, "IN", { r.getX() + 0.02f * r.getWidth(), r.getY() + 0.72f * r.getHeight(), 0.2f * r.getWidth(), 6.0f }, 5.0f,
-               theme.meterInk, juce::Justification::centred, 0.4f);
-    draw.text (g, "OUT", { r.getX() + 0.8f * r.getWidth(), r.getY() + 0.72f * r.getHeight(), 0.2f * r.getWidth(), 6.0f }, 5.0f,
-               theme.meterRed, juce::Justification::centred, 0.4f);
 }
 
 void PanelPainter::inputSection (juce::Graphics& g, const Theme& theme) const
@@ -262,24 +237,20 @@ void PanelPainter::inputSection (juce::Graphics& g, const Theme& theme) const
     heading (g, theme, "INPUT STAGE", { 424.0f, 34.0f, 140.0f, 9.0f });
 
     const auto& in = entry (Control::inButton).bounds;
-    legend (g, theme, "IN", { in.x, in.y + in.h * 0.82f, in.w, 8.0f }, 6.5f);
+    legend (g, theme, "IN", { in.x, in.y + in.h * 0.82f, in.w, 8.0f }, 7.6f);
 
     const auto input = imageCentreOf (Control::inputSlider, 111, 111);
     knobScale (g, theme, input, 20.0f, rangeOf (Control::inputSlider), { -12, -9, -6, -3, 0, 3, 6, 9, 12 },
-               { { -12, "-12" }, { -6, "-6" }, { 0, "0" }, { 6, "+6" }, { 12, "+12" } }, 5.5f);
+               { { -12, "-12" }, { -6, "-6" }, { 0, "0" }, { 6, "+6" }, { 12, "+12" } }, 7.0f);
     const auto& inputBounds = entry (Control::inputSlider).bounds;
-    legend (g, theme, "INPUT", { inputBounds.x - 6.0f, inputBounds.y + inputBounds.h * 0.8f, inputBounds.w + 12.0f, 8.0f }, 6.5f);
+    legend (g, theme, "INPUT", { inputBounds.x - 6.0f, input.y + 31.0f, inputBounds.w + 12.0f, 8.0f }, 7.8f);
 
     const auto bias = imageCentreOf (Control::biasSlider, 111, 111);
     knobScale (g, theme, bias, 20.0f, rangeOf (Control::biasSlider), { -36, -27, -18, -9, 0, 9, 18, 27, 36 },
-               { { -36, "-36" }, { -18, "-18" }, { 0, "0" }, { 18, "+18" }, { 36, "+36" } }, 5.5f);
+               { { -36, "-36" }, { -18, "-18" }, { 0, "0" }, { 18, "+18" }, { 36, "+36" } }, 7.0f);
     const auto& biasBounds = entry (Control::biasSlider).bounds;
-    legend (g, theme, "BIAS", { biasBounds.x - 6.0f, biasBounds.y + biasBounds.h * 0.8f, biasBounds.w + 12.0f, 8.0f }, 6.5f);
+    legend (g, theme, "BIAS", { biasBounds.x - 6.0f, bias.y + 31.0f, biasBounds.w + 12.0f, 8.0f }, 7.8f);
 
-    // Summing switch: its two choices at their click zones.
-    for (const auto& [zone, text] : { std::pair<Control, const char*> { Control::x2Zone, "2 CH" },
-                                     std::pair<Control, const char*> { Control::x8Zone, "8 CH" } })
-        legend (g, theme, text, toRect (entry (zone).bounds), 6.5f, 0.7f);
     const auto& sum = entry (Control::x2x8Slider).bounds;
     g.setColour (theme.plateEdge);
     g.fillEllipse (Rectangle<float> (20.0f, 20.0f).withCentre ({ sum.centreX(), sum.y + sum.h * 0.45f }));
@@ -297,21 +268,29 @@ void PanelPainter::voicingSection (juce::Graphics& g, const Theme& theme) const
         g.drawEllipse (Rectangle<float> (40.0f, 40.0f).withCentre ({ b.centreX(), b.centreY() + 0.6f }), 0.7f);
     };
 
+    // The legends that the flash images light up.
+    for (const auto& lit : PanelLegends::flashed)
+    {
+        const auto& zone = entry (lit.zone).bounds;
+        if (lit.emblem >= 0)
+            Drawing::emblem (g, lit.emblem, { zone.centreX(), zone.centreY() }, PanelLegends::emblemRadius,
+                             theme.ink.withAlpha (0.85f));
+        else
+            legend (g, theme, lit.text, toRect (zone), lit.height, PanelLegends::boldness);
+    }
+
     const auto& analog = entry (Control::ombraCreskSlider).bounds;
     socket (analog);
     for (int i = 0; i < 2; ++i)
     {
         const auto& zone = entry (i == 0 ? Control::ombraZone : Control::creskZone).bounds;
-        emblem (g, i, { zone.centreX(), zone.centreY() }, 10.0f, theme.ink.withAlpha (0.85f));
-        legend (g, theme, i == 0 ? "OMBRA" : "CRESK", { zone.x - 6.0f, zone.bottom() + 3.0f, zone.w + 12.0f, 7.0f }, 6.0f);
+        legend (g, theme, i == 0 ? "OMBRA" : "CRESK", { zone.x - 6.0f, zone.bottom() + 3.0f, zone.w + 12.0f, 7.0f }, 7.2f);
     }
-    legend (g, theme, "ANALOG", { analog.x, analog.y + analog.h * 0.86f, analog.w, 9.0f }, 7.5f, 0.9f);
+    legend (g, theme, "ANALOG", { analog.x, analog.y + analog.h * 0.86f, analog.w, 9.0f }, 8.4f, 0.9f);
 
     const auto& lineAmp = entry (Control::lineAmpSlider).bounds;
     socket (lineAmp);
-    legend (g, theme, "OFF", toRect (entry (Control::lineAmpOffZone).bounds), 8.0f, 0.9f);
-    legend (g, theme, "ON", toRect (entry (Control::lineAmpOnZone).bounds), 8.0f, 0.9f);
-    legend (g, theme, "LINE AMP", { lineAmp.x, lineAmp.y + lineAmp.h * 0.86f, lineAmp.w, 9.0f }, 7.5f, 0.9f);
+    legend (g, theme, "LINE AMP", { lineAmp.x, lineAmp.y + lineAmp.h * 0.86f, lineAmp.w, 9.0f }, 8.4f, 0.9f);
 }
 
 void PanelPainter::equaliser (juce::Graphics& g, const Theme& theme) const
@@ -319,7 +298,7 @@ void PanelPainter::equaliser (juce::Graphics& g, const Theme& theme) const
     heading (g, theme, "EQUALISER", { 22.0f, 250.0f, 150.0f, 9.0f });
 
     const auto& eqIn = entry (Control::eqInButton).bounds;
-    legend (g, theme, "EQ IN", { eqIn.x - 4.0f, eqIn.y + eqIn.h * 0.8f, eqIn.w + 8.0f, 8.0f }, 6.0f);
+    legend (g, theme, "EQ IN", { eqIn.x - 4.0f, eqIn.y + eqIn.h * 0.8f, eqIn.w + 8.0f, 8.0f }, 7.4f);
 
     const Control freqKnobs[] = { Control::lowFreqSlider, Control::lowMidFreqSlider, Control::midHighFreqSlider,
                                   Control::highFreqSlider };
@@ -328,7 +307,7 @@ void PanelPainter::equaliser (juce::Graphics& g, const Theme& theme) const
     const juce::Array<float>* tables[] = { &LBandFreqPointsArray, &LMBandFreqPointsArray, &MHBandFreqPointsArray,
                                            &HBandFreqPointsArray };
     const char* const bands[] = { "LOW", "LOW MID", "HIGH MID", "HIGH" };
-    const char* const gainTexts[] = { "12", "9", "6", "4", "2", "0", "2", "4", "6", "9", "12" };
+    const char* const gainTexts[] = { "-12", "-9", "-6", "-4", "-2", "0", "+2", "+4", "+6", "+9", "+12" };
 
     const auto points = PanelLayout::clickPoints();
     for (int band = 0; band < 4; ++band)
@@ -348,13 +327,10 @@ void PanelPainter::equaliser (juce::Graphics& g, const Theme& theme) const
             const auto box = Rectangle<float> (p.bounds.x, p.bounds.y, p.bounds.w, p.bounds.h);
             const juce::String text = isFreq ? frequencyText ((*tables[band])[p.index]) : juce::String (gainTexts[p.index]);
             const Colour ink = (! isFreq && p.index < 5) ? theme.ink.interpolatedWith (theme.accent, 0.0f) : theme.ink;
-            draw.text (g, text, box, 6.2f, ink, juce::Justification::centred, 0.45f);
+            draw.text (g, text, box, 7.4f, ink, juce::Justification::centred, 0.45f);
         }
         const auto& fb = entry (freqKnobs[band]).bounds;
-        legend (g, theme, bands[band], { fb.x - 10.0f, fb.bottom() + 1.5f, fb.w + 20.0f, 8.0f }, 6.2f, 0.9f);
-        g.setColour (theme.ink);
-        draw.text (g, "-", { gc.x - 32.0f, gc.y + 32.0f, 8.0f, 6.0f }, 6.0f, theme.ink);
-        draw.text (g, "+", { gc.x + 24.0f, gc.y + 32.0f, 8.0f, 6.0f }, 6.0f, theme.ink);
+        legend (g, theme, bands[band], { fb.x - 10.0f, fb.bottom() + 1.5f, fb.w + 20.0f, 8.0f }, 7.4f, 0.9f);
     }
 
     // Band shape switches: bell above, shelf below.
@@ -388,11 +364,11 @@ void PanelPainter::equaliser (juce::Graphics& g, const Theme& theme) const
     icon (toRect (entry (Control::highShelfZone).bounds), false, false);
 
     // Gain range selector: its three multipliers at its click zones.
-    legend (g, theme, "x1", toRect (entry (Control::gainX2Zone).bounds).translated (6.0f, 0.0f), 6.2f);
-    legend (g, theme, "x.5", toRect (entry (Control::gainX1Zone).bounds).translated (-6.0f, 0.0f), 6.2f);
-    legend (g, theme, "x.25", toRect (entry (Control::gainX0Zone).bounds).translated (7.0f, 0.0f), 6.2f);
+    legend (g, theme, juce::CharPointer_UTF8 ("\xc3\x97" "1"), toRect (entry (Control::gainX2Zone).bounds).translated (6.0f, 0.0f), 7.6f);
+    legend (g, theme, juce::CharPointer_UTF8 ("\xc3\x97\xc2\xbd"), toRect (entry (Control::gainX1Zone).bounds).translated (-6.0f, 0.0f), 7.6f);
+    legend (g, theme, juce::CharPointer_UTF8 ("\xc3\x97\xc2\xbc"), toRect (entry (Control::gainX0Zone).bounds).translated (7.0f, 0.0f), 7.6f);
     const auto& gx = entry (Control::eqGainXSlider).bounds;
-    legend (g, theme, "RANGE", { gx.x, gx.bottom() - 9.0f, gx.w * 0.6f, 7.0f }, 5.8f);
+    legend (g, theme, "RANGE", { gx.x, gx.bottom() - 9.0f, gx.w * 0.6f, 7.0f }, 7.0f);
 
     // Trim slot with its scale.
     const auto& trim = entry (Control::eqOutGainSlider);
@@ -406,17 +382,27 @@ void PanelPainter::equaliser (juce::Graphics& g, const Theme& theme) const
     {
         const float x = x0 + (x1 - x0) * float (ArtworkGeometry::proportionOf (rangeOf (Control::eqOutGainSlider), v));
         g.setColour (theme.scale);
-        g.drawLine (x, image.y - 3.5f, x, image.y - 0.5f, v == 0.0 ? 1.1f : 0.7f);
+        g.drawLine (x, image.bottom() - 1.0f, x, image.bottom() + 1.5f, v == 0.0 ? 1.1f : 0.7f);
     }
-    draw.text (g, "-12", { x0 - 8.0f, image.y - 11.0f, 16.0f, 6.0f }, 5.2f, theme.ink);
-    draw.text (g, "+12", { x1 - 8.0f, image.y - 11.0f, 16.0f, 6.0f }, 5.2f, theme.ink);
-    legend (g, theme, "TRIM", { trim.bounds.x, image.bottom() + 1.0f, trim.bounds.w, 7.0f }, 6.0f);
+    draw.text (g, "-", { x0 - 9.0f, image.centreY() - 3.0f, 5.0f, 6.0f }, 7.0f, theme.ink);
+    draw.text (g, "+", { x1 + 4.0f, image.centreY() - 3.0f, 5.0f, 6.0f }, 7.0f, theme.ink);
+    legend (g, theme, "TRIM", { trim.bounds.x, image.bottom() + 2.5f, trim.bounds.w, 7.0f }, 7.4f);
 
-    // Filters.
+    // Filters: a frame round each group of four lamps (the caps of a group
+    // are pulled towards its middle).
     const auto& lpf = entry (Control::lpfSlider).bounds;
     const auto& hpf = entry (Control::hpfSlider).bounds;
-    legend (g, theme, "LOW PASS  Hz", { lpf.x, lpf.y - 10.0f, lpf.w, 8.0f }, 6.2f, 0.8f);
-    legend (g, theme, "HIGH PASS  Hz", { hpf.x, hpf.bottom() + 1.5f, hpf.w, 8.0f }, 6.2f, 0.8f);
+    const Rectangle<float> lpfGroup (lpf.x + 1.0f, lpf.y + 12.0f, lpf.w - 2.0f, 78.0f);
+    const Rectangle<float> hpfGroup (hpf.x + 1.0f, hpf.y + 3.0f, hpf.w - 2.0f, 78.0f);
+    for (const auto& group : { lpfGroup, hpfGroup })
+    {
+        g.setColour (theme.plateHighlight);
+        g.drawRoundedRectangle (group.translated (0.0f, 0.6f), 4.0f, 0.8f);
+        g.setColour (theme.plateEdge);
+        g.drawRoundedRectangle (group, 4.0f, 0.8f);
+    }
+    legend (g, theme, "LOW PASS", { lpf.x, lpfGroup.getY() - 9.5f, lpf.w, 8.0f }, 7.4f, 0.8f);
+    legend (g, theme, "HIGH PASS", { hpf.x, hpfGroup.getBottom() + 2.0f, hpf.w, 8.0f }, 7.4f, 0.8f);
 }
 
 void PanelPainter::compressor (juce::Graphics& g, const Theme& theme) const
@@ -444,23 +430,23 @@ void PanelPainter::compressor (juce::Graphics& g, const Theme& theme) const
     for (const auto& k : knobs)
     {
         const auto c = imageCentreOf (k.control, 174, 164);
-        knobScale (g, theme, c, 31.0f, k.range, k.ticks, k.labels, 6.2f);
+        knobScale (g, theme, c, 31.0f, k.range, k.ticks, k.labels, 7.4f);
         const auto& b = entry (k.control).bounds;
-        legend (g, theme, k.name, { b.x, b.y + b.h * 0.86f, b.w, 8.0f }, 7.0f, 0.9f);
+        legend (g, theme, k.name, { b.x, b.y + b.h * 0.86f, b.w, 8.0f }, 8.4f, 0.9f);
     }
 
     const auto& ratio = entry (Control::ratioSlider).bounds;
-    legend (g, theme, "RATIO", { ratio.x - 6.0f, ratio.y - 9.5f, ratio.w + 12.0f, 8.0f }, 6.2f, 0.8f);
-    legend (g, theme, "A", { ratio.x, ratio.y + ratio.h * 0.5f * 0.72f, ratio.w, 8.0f }, 6.5f, 0.9f);
-    legend (g, theme, "B", { ratio.x, ratio.y + ratio.h * 0.5f + ratio.h * 0.5f * 0.72f, ratio.w, 8.0f }, 6.5f, 0.9f);
+    legend (g, theme, "RATIO", { ratio.x - 6.0f, ratio.y - 9.5f, ratio.w + 12.0f, 8.0f }, 7.4f, 0.8f);
+    legend (g, theme, "A", { ratio.x, ratio.y + ratio.h * 0.5f * 0.72f, ratio.w, 8.0f }, 7.8f, 0.9f);
+    legend (g, theme, "B", { ratio.x, ratio.y + ratio.h * 0.5f + ratio.h * 0.5f * 0.72f, ratio.w, 8.0f }, 7.8f, 0.9f);
 
     const auto& compIn = entry (Control::compInButton).bounds;
-    legend (g, theme, "COMP IN", { compIn.x - 6.0f, compIn.y + compIn.h * 0.8f, compIn.w + 12.0f, 8.0f }, 6.0f);
+    legend (g, theme, "COMP IN", { compIn.x - 6.0f, compIn.y + compIn.h * 0.8f, compIn.w + 12.0f, 8.0f }, 7.4f);
     const auto& scHp = entry (Control::scHpButton).bounds;
-    legend (g, theme, "S/C HP", { scHp.x - 6.0f, scHp.y + scHp.h * 0.8f, scHp.w + 12.0f, 8.0f }, 6.0f);
+    legend (g, theme, "S/C HP", { scHp.x - 6.0f, scHp.y + scHp.h * 0.8f, scHp.w + 12.0f, 8.0f }, 7.4f);
 
     const auto& gr = entry (Control::grLed).bounds;
-    legend (g, theme, "GR", { gr.right() - 2.0f, gr.centreY() - 4.0f, 14.0f, 8.0f }, 6.0f, 0.9f);
+    legend (g, theme, "GR", { gr.right() - 2.0f, gr.centreY() - 4.0f, 14.0f, 8.0f }, 7.4f, 0.9f);
 }
 
 void PanelPainter::output (juce::Graphics& g, const Theme& theme) const
@@ -492,7 +478,7 @@ void PanelPainter::output (juce::Graphics& g, const Theme& theme) const
             g.drawLine (slotX + (major ? 16.0f : 18.5f), y, slotX + 23.0f, y, major ? 0.9f : 0.6f);
             if (major)
                 draw.text (g, v > 0 ? "+" + juce::String (int (v)) : juce::String (int (v)),
-                           { slotX - 36.0f, y - 3.0f, 12.0f, 6.0f }, 5.6f, v == 0.0 ? theme.accent : theme.ink,
+                           { slotX - 37.0f, y - 3.5f, 13.0f, 7.0f }, 7.0f, v == 0.0 ? theme.accent : theme.ink,
                            juce::Justification::centredRight, 0.5f);
         }
         legend (g, theme, control == Control::mainOutLSlider ? "L" : "R", { slotX - 8.0f, b.y + b.h * 0.905f, 16.0f, 9.0f }, 8.0f,
@@ -505,8 +491,6 @@ void PanelPainter::output (juce::Graphics& g, const Theme& theme) const
                                   ledWidth * 0.6f, float (PanelLayout::faderLedLevels.back() - PanelLayout::faderLedLevels.front()) * b.h + 16.0f },
                                 4.0f);
     }
-    const auto& link = entry (Control::linkButton).bounds;
-    legend (g, theme, "dB", { link.x, 236.0f + 4.0f, link.w, 7.0f }, 5.6f);
 }
 
 juce::Image PanelPainter::background (int themeIndex) const

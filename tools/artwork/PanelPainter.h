@@ -39,7 +39,6 @@ private:
                  float boldness = 0.5f) const;
     void heading (juce::Graphics&, const Theme&, const juce::String&, juce::Rectangle<float>) const;
     void screw (juce::Graphics&, const Theme&, juce::Point<float>) const;
-    void emblem (juce::Graphics&, int which, juce::Point<float> centre, float radius, juce::Colour) const;
 
     static juce::Rectangle<float> toRect (const Rect& r) { return { r.x, r.y, r.w, r.h }; }
 

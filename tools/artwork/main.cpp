@@ -7,9 +7,11 @@
 #include "ControlPainter.h"
 #include "EmbeddedSource.h"
 #include "PanelPainter.h"
+#include "PanelPreview.h"
 #include "resources/ArtworkCatalogue.h"
 
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -94,7 +96,23 @@ int main (int argc, char** argv)
     const juce::String sheetFile = option (args, "--contact-sheet");
     if (sheetFile.isNotEmpty())
     {
-        const auto sheet = ContactSheet::build (sheetItems, drawing);
+        std::map<juce::String, juce::Image> drawn;
+        for (const auto& item : sheetItems)
+            drawn[item.name] = item.image;
+        const auto source = [&drawn] (const ArtworkCatalogue::Image& spec) { return drawn[spec.name]; };
+        std::vector<ContactSheet::Item> withPreviews;
+        for (const int theme : { 1, 0 })
+            withPreviews.push_back ({ theme == 1 ? "panel, new theme" : "panel, old theme", PanelPreview::build (theme, source), 1 });
+        withPreviews.insert (withPreviews.end(), sheetItems.begin(), sheetItems.end());
+        const auto sheet = ContactSheet::build (withPreviews, drawing);
+        if (pngFolder.isNotEmpty())
+            for (const auto& preview : { withPreviews[0], withPreviews[1] })
+            {
+                juce::FileOutputStream previewOut (juce::File (pngFolder).getChildFile (preview.name.replace (", ", "-").replace (" ", "-") + ".png"));
+                previewOut.setPosition (0);
+                previewOut.truncate();
+                juce::PNGImageFormat().writeImageToStream (preview.image, previewOut);
+            }
         const juce::File file (sheetFile);
         file.deleteFile();
         juce::FileOutputStream out (file);
