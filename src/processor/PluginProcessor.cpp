@@ -2,7 +2,7 @@
 
 #include "processor/Globals.h"
 #include "processor/ParameterTexts.h"
-#include "processor/Platform.h"
+#include "processor/StateBlock.h"
 #include "dsp/OverSampling.h"
 
 #include <cmath>
@@ -90,59 +90,6 @@ namespace
     {
         return juce::String (juce::AudioProcessor::getWrapperTypeDescription (type)).equalsIgnoreCase ("AAX");
     }
-
-    // Only a finite number is a value; anything else in a stored state is
-    // treated as missing.
-    bool readFiniteNumber (const juce::var& value, double& result)
-    {
-        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
-        {
-            result = (double) value;
-            return std::isfinite (result);
-        }
-
-        const auto text = value.toString().trim();
-
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-            return false;
-
-        result = text.getDoubleValue();
-        return std::isfinite (result);
-    }
-
-    std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes)
-    {
-        constexpr juce::uint32 magic = 0x21324356;
-        constexpr int headerSize = 8;
-
-        if (data == nullptr || sizeInBytes <= headerSize)
-            return {};
-
-        const auto* bytes = static_cast<const char*> (data);
-
-        if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-            return {};
-
-        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-        if (length <= 0)
-            return {};
-
-        const auto textSize = juce::jmin (sizeInBytes - headerSize, length);
-
-        // The text is copied with a zero tail so that a truncated multi-byte
-        // sequence at the end cannot make the decoder read past the block.
-        juce::MemoryBlock text (bytes + headerSize, (size_t) textSize);
-        text.append ("\0\0\0\0", 4);
-
-        const auto* start = static_cast<const char*> (text.getData());
-
-        if (! juce::CharPointer_UTF8::isValidString (start, textSize))
-            return {};
-
-        return juce::parseXML (juce::String (juce::CharPointer_UTF8 (start),
-                                             juce::CharPointer_UTF8 (start + textSize)));
-    }
 }
 
 //==============================================================================
@@ -150,7 +97,8 @@ PluginProcessor::PluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      presetsFolder (Platform::productFolder().getChildFile ("Presets")),
+      presetManager (PresetManager::defaultPresetsFolder(),
+                     PresetManager::mayWriteFor (wrapperType, juce::File::getSpecialLocation (juce::File::hostApplicationPath))),
       apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
 {
     inputGain = std::make_unique<MasterGain>();
@@ -631,59 +579,21 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         copy = apvts.copyState();
     }
 
-    if (auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
+    destData = StateBlock::encode (copy);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = decodeStateBlock (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (sizeInBytes <= 0)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = StateBlock::decodeParameterState (data, (size_t) sizeInBytes, apvts);
 
     if (! tree.isValid())
         return;
 
-    sanitiseParameterValues (tree);
-
     const juce::ScopedLock lock (stateLock);
     apvts.replaceState (tree);
-}
-
-void PluginProcessor::sanitiseParameterValues (juce::ValueTree& tree) const
-{
-    // A parameter the block does not mention keeps its current value: it is
-    // added to the block as it stands, after everything the block holds.
-    for (const auto& id : parameterIds)
-    {
-        if (tree.getChildWithProperty (idProperty, id).isValid())
-            continue;
-
-        auto* parameter = apvts.getParameter (id);
-        juce::ValueTree element (Globals::pJUCETree);
-        element.setProperty (idProperty, id, nullptr);
-        element.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
-        tree.appendChild (element, nullptr);
-    }
-
-    for (auto child : tree)
-    {
-        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-            apvts.getParameter (child.getProperty (idProperty).toString()));
-
-        if (parameter == nullptr || ! child.hasProperty (valueProperty))
-            continue;
-
-        double value = 0.0;
-
-        if (! readFiniteNumber (child.getProperty (valueProperty), value))
-            child.setProperty (valueProperty,
-                               (double) parameter->convertFrom0to1 (parameter->getDefaultValue()),
-                               nullptr);
-    }
 }
 
 juce::var PluginProcessor::getEXTRAState (juce::String id, juce::String treeType)

@@ -3,6 +3,7 @@
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/MDelayLine2.h"
 #include "dsp/MasterGain.h"
+#include "presets/PresetManager.h"
 #include "processor/Globals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -151,7 +152,7 @@ public:
     //==========================================================================
     // Host-visible state and support objects
     juce::String previousVersion;
-    juce::File presetsFolder;
+    PresetManager presetManager;
     std::atomic<bool> presetModified { false };
     juce::MemoryBlock stateB, stateA;
     int abState = 0;
@@ -211,7 +212,6 @@ private:
     void processSlice (juce::AudioBuffer<double>& slice, juce::MidiBuffer& midi);
 
     juce::Atomic<float>* findMirror (const juce::String& id);
-    void sanitiseParameterValues (juce::ValueTree& tree) const;
 
     std::atomic<bool> redDotWatcherRunning { false };
 
