@@ -2,6 +2,7 @@
 
 #include "presets/PresetManager.h"
 #include "processor/StateBlock.h"
+#include "support/PresetFiles.h"
 #include "support/ScratchFolder.h"
 #include "support/StateBlockBytes.h"
 
@@ -11,25 +12,16 @@
 
 namespace
 {
-    const juce::String extension { ".TamselPreset" };
-    const juce::String declaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
-
-    // A preset as a plug-in of an older release may have left it: a value,
-    // and optionally a stale index and name.
-    juce::MemoryBlock presetBlock (double inputValue, const juce::String& settings = {})
-    {
-        return stateBlockOf (declaration + "<Tamsel><PARAM id=\"ov_tamsel_input_sldr\" value=\""
-                             + juce::String (inputValue, 1) + "\"/>" + settings + "</Tamsel>");
-    }
+    using namespace PresetFiles;
 
     juce::String indexElement (const juce::String& value)
     {
-        return "<EXTRA id=\"ov_tamsel_presetindex\" value=\"" + value + "\"/>";
+        return setting ("ov_tamsel_presetindex", value);
     }
 
     juce::String nameElement (const juce::String& value)
     {
-        return "<EXTRA id=\"ov_tamsel_presetname\" value=\"" + value + "\"/>";
+        return setting ("ov_tamsel_presetname", value);
     }
 
     juce::StringArray fileNames (const juce::Array<juce::File>& files)
@@ -38,35 +30,6 @@ namespace
         for (const auto& file : files)
             names.add (file.getFileName());
         return names;
-    }
-
-    // Every file below `folder` with its bytes, by relative path.
-    std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File& folder)
-    {
-        std::map<juce::String, juce::MemoryBlock> contents;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-        {
-            juce::MemoryBlock bytes;
-            entry.getFile().loadFileAsData (bytes);
-            contents[entry.getFile().getRelativePathFrom (folder)] = bytes;
-        }
-
-        return contents;
-    }
-
-    juce::String settingOf (const juce::File& file, const juce::String& id)
-    {
-        const auto xml = StateBlock::decode (PresetManager::loadPreset (file));
-
-        if (xml == nullptr)
-            return "no block";
-
-        for (const auto* child : xml->getChildIterator())
-            if (child->getStringAttribute ("id") == id)
-                return child->getStringAttribute ("value");
-
-        return "missing";
     }
 
     class PresetLibrary : public ::testing::Test
