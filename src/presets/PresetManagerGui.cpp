@@ -199,7 +199,7 @@ bool PresetManagerGui::applyEntry (int index)
 void PresetManagerGui::prepareAgainAfterLoad()
 {
     auto& owner = pluginProcessor;
-    const auto spec = owner.processSpec;
+    const auto spec = owner.processSpec.load();
     const auto wasSuspended = owner.isSuspended();
 
     // Suspending waits for a block in flight; the wrapper outputs silence
