@@ -56,4 +56,23 @@ inline std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File
 
     return contents;
 }
+// Dates every file of `folder` far in the past: a file written since has a
+// new date.
+inline const juce::Time backdated { 2001, 0, 1, 0, 0 };
+
+inline void backdateEverything (const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        entry.getFile().setLastModificationTime (backdated);
+}
+
+inline juce::StringArray filesWrittenSinceBackdating (const juce::File& folder)
+{
+    juce::StringArray written;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (entry.getFile().getLastModificationTime() != backdated)
+            written.add (entry.getFile().getFileName());
+    written.sort (false);
+    return written;
+}
 } // namespace PresetFiles

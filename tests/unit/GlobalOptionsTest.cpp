@@ -27,23 +27,7 @@ namespace
 
         juce::var read (const juce::String& key) const { return options.getGlobalOption ("EXTRA", key); }
 
-        void backdateEverything() const
-        {
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-                entry.getFile().setLastModificationTime (oldDate);
-        }
 
-        juce::StringArray filesWrittenSinceBackdating() const
-        {
-            juce::StringArray written;
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-                if (entry.getFile().getLastModificationTime() != oldDate)
-                    written.add (entry.getFile().getFileName());
-            written.sort (false);
-            return written;
-        }
-
-        const juce::Time oldDate { 2001, 0, 1, 0, 0 };
         juce::File scratch = makeScratchFolder ("tamsel-options");
         juce::File folder = scratch.getChildFile ("Presets");
         PresetManager library { folder };
@@ -106,14 +90,14 @@ namespace
     {
         write ("Default" + extension, presetBlock (0.0, setting (fx, "0")));
         write ("A" + extension, presetBlock (1.0));
-        backdateEverything();
+        backdateEverything (folder);
 
         options.setGlobalOption ("EXTRA", fx, false, 1);
-        EXPECT_EQ (filesWrittenSinceBackdating().joinIntoString ("|"), "A" + extension);
+        EXPECT_EQ (filesWrittenSinceBackdating (folder).joinIntoString ("|"), "A" + extension);
 
-        backdateEverything();
+        backdateEverything (folder);
         options.setGlobalOption ("EXTRA", fx, false, 1);
-        EXPECT_TRUE (filesWrittenSinceBackdating().isEmpty());
+        EXPECT_TRUE (filesWrittenSinceBackdating (folder).isEmpty());
     }
 
     TEST (GlobalOptionReading, DimmingIsOnUnlessAPresetSaysZero)

@@ -45,24 +45,7 @@ namespace
             return file;
         }
 
-        // Dates every file far in the past: a file written since has a new one.
-        void backdateEverything()
-        {
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-                entry.getFile().setLastModificationTime (oldDate);
-        }
 
-        juce::StringArray filesWrittenSinceBackdating()
-        {
-            juce::StringArray written;
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-                if (entry.getFile().getLastModificationTime() != oldDate)
-                    written.add (entry.getFile().getFileName());
-            written.sort (false);
-            return written;
-        }
-
-        const juce::Time oldDate { 2001, 0, 1, 0, 0 };
         juce::File scratch = makeScratchFolder ("tamsel-presets");
         juce::File folder = scratch.getChildFile ("Presets");
         PresetManager library { folder };
@@ -127,17 +110,17 @@ namespace
         write ("Default" + extension, presetBlock (0.0));
         write ("Stale" + extension, presetBlock (1.0, indexElement ("5")));
         write ("Fresh" + extension, presetBlock (1.0, indexElement ("1.0") + nameElement ("Fresh")));
-        backdateEverything();
+        backdateEverything (folder);
 
         library.scan();
-        EXPECT_EQ (filesWrittenSinceBackdating().joinIntoString ("|"), "Default" + extension + "|Stale" + extension);
+        EXPECT_EQ (filesWrittenSinceBackdating (folder).joinIntoString ("|"), "Default" + extension + "|Stale" + extension);
 
         const auto before = contentsBelow (folder);
-        backdateEverything();
+        backdateEverything (folder);
         PresetManager (folder).scan();
 
         EXPECT_EQ (contentsBelow (folder), before);
-        EXPECT_TRUE (filesWrittenSinceBackdating().isEmpty()) << filesWrittenSinceBackdating().joinIntoString (", ");
+        EXPECT_TRUE (filesWrittenSinceBackdating (folder).isEmpty()) << filesWrittenSinceBackdating (folder).joinIntoString (", ");
     }
 
     TEST_F (PresetLibrary, FilesThatAreNotPresetsAreLeftAloneAndUnlisted)
@@ -154,7 +137,7 @@ namespace
         folder.getChildFile ("Folder" + extension).createDirectory();
 
         const auto before = contentsBelow (folder);
-        backdateEverything();
+        backdateEverything (folder);
         const auto files = library.scan();
 
         ASSERT_EQ (files.size(), 1);
@@ -165,7 +148,7 @@ namespace
         auto expected = before;
         expected.erase ("Good" + extension);
         EXPECT_EQ (after, expected);
-        EXPECT_EQ (filesWrittenSinceBackdating().joinIntoString ("|"), "Good" + extension);
+        EXPECT_EQ (filesWrittenSinceBackdating (folder).joinIntoString ("|"), "Good" + extension);
     }
 
     TEST_F (PresetLibrary, HiddenFilesAreKeptAndNotListed)
@@ -214,13 +197,13 @@ namespace
     TEST_F (PresetLibrary, WritesOnlyStateBlocksAndOnlyWhenTheBytesChange)
     {
         const auto file = write ("Warm" + extension, presetBlock (1.0));
-        backdateEverything();
+        backdateEverything (folder);
 
         EXPECT_TRUE (library.writePreset (file, presetBlock (1.0)));
         EXPECT_FALSE (library.writePreset (file, {}));
         EXPECT_FALSE (library.writePreset (file, juce::MemoryBlock ("garbage", 7)));
         EXPECT_FALSE (library.writePreset (file, stateBlockOf (declaration + "<Another/>")));
-        EXPECT_TRUE (filesWrittenSinceBackdating().isEmpty());
+        EXPECT_TRUE (filesWrittenSinceBackdating (folder).isEmpty());
         EXPECT_EQ (PresetManager::loadPreset (file), presetBlock (1.0));
 
         EXPECT_TRUE (library.writePreset (file, presetBlock (2.0)));
