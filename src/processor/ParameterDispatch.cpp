@@ -66,7 +66,7 @@ const PluginProcessor::DispatchEntry PluginProcessor::dispatchTable[] = {
     // target at the start of every block.
     { &pBIASSlider, &PluginProcessor::nothingMore },
     { &pPunchSldr, &PluginProcessor::punchChanged },
-    { &pWidenerBtn, &PluginProcessor::nothingMore },          // read by the chain
+    { &pWidenerBtn, &PluginProcessor::widenerChanged },
     { &pBoostEngineBtn, &PluginProcessor::smoothChanged },
     { &pTXEmuSlider, &PluginProcessor::transformerChanged },
     { &pTXEmuTypeSlider, &PluginProcessor::transformerChanged },
@@ -184,6 +184,12 @@ void PluginProcessor::lpfChanged (float)       { updateLpfFilter(); }
 void PluginProcessor::punchChanged (float value)
 {
     punch.setPunchLevel (clampedPosition (value, 0, 2));
+}
+
+// Vantor runs only while the widener is on, and so does its delay.
+void PluginProcessor::widenerChanged (float)
+{
+    updateOS();
 }
 
 void PluginProcessor::voicingSwitchChanged (float)

@@ -132,7 +132,10 @@ PluginProcessor::PluginProcessor()
     for (auto& oversampler : eqOversamplers)
         oversampler->reset();
 
-    prepareForDefaults();
+    seedRandomObjects();
+    setVoicingTarget (&voicingSelection);
+    prepareEverything (processSpec.sampleRate(), (int) processSpec.load().maximumBlockSize);
+    runStartUpSequence();
 
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }
@@ -387,6 +390,14 @@ void PluginProcessor::timerCallback (int timerID)
 
         case handOverTimer:
             carryOutRequests();
+            break;
+
+        case VoicingSelection::fadeOutTimer:
+            voicingSelection.fadeOutTick();
+            break;
+
+        case VoicingSelection::fadeInTimer:
+            voicingSelection.fadeInTick();
             break;
 
         default:

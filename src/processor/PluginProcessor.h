@@ -17,7 +17,11 @@
 #include "processor/MessageThreadRequests.h"
 #include "processor/PeakHold.h"
 #include "processor/SharedProcessSpec.h"
+#include "processor/VoicingSelection.h"
 #include "processor/VoicingTarget.h"
+#include "voicing/DravikSection.h"
+#include "voicing/Ferrel.h"
+#include "voicing/Vantor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -26,6 +30,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -178,6 +183,8 @@ public:
     // 2. Host-visible state and support objects.
     juce::String previousVersion;
     PresetManager presetManager;
+    // The library as the start-up sequence listed it.
+    juce::Array<juce::File> presetFiles;
     std::atomic<bool> presetModified { false };
     juce::MemoryBlock stateB, stateA;
     int abState = 0;
@@ -203,8 +210,12 @@ public:
     float fadeFloorDb = -6.0f;
     std::atomic<float> fadeGain { 1.0f };
 
-    // 4. The voicing modules are reached through the voicing selection (see
-    // setVoicingTarget).
+    // 4. The voicing modules, and the selection that hands them their sets.
+    Ferrel ferrel { &dcBlockerCorner };
+    Dravik dravik { &dcBlockerCorner };
+    DravikSection dravikSection { dravik };
+    Vantor vantor { &dcBlockerCorner };
+    VoicingSelection voicingSelection { *this, ferrel, dravik, vantor };
 
     // 5. Signal-chain members after the modules.
     std::unique_ptr<MDelayLine2> sideChainDelay, dryDelay, punchDelay;
@@ -228,6 +239,19 @@ public:
     // here (message thread; nullptr detaches). Without one, the voicing
     // switches and Smooth reach only their mirrors.
     void setVoicingTarget (VoicingTarget* target) noexcept { voicingTarget.store (target); }
+
+    // Reseeds the processor's generator and, from it, every object that draws
+    // random deviations (the equaliser and filter bands, the compressor, the
+    // voicing modules). Not while processing.
+    void setRandomSeed (juce::int64 seed);
+
+    // Switches every analog drift and jitter of the strip on or off (off: the
+    // output depends only on the input and the settings). Not while processing.
+    void setDriftEnabled (bool enabled);
+
+    // The delay that the voicing modules add while they run: Ferrel's, and
+    // Vantor's while the widener is on.
+    int getModuleLatency() const noexcept;
 
     // Whether the equaliser runs oversampled: set when its bands are prepared.
     bool isEqualiserRunOversampled() const noexcept { return eqRunsOversampled.load(); }
@@ -272,7 +296,21 @@ private:
     static void setGainTarget (MasterGain& gain, float db) noexcept;
     static void setGainImmediately (MasterGain& gain, float db) noexcept;
     void prepareFrame (const juce::dsp::ProcessSpec& spec);
-    void prepareForDefaults();
+    void prepareEverything (double sampleRate, int samplesPerBlock);
+    void prepareModules (const juce::dsp::ProcessSpec& spec);
+    void prepareDriveChain (double sampleRate);
+    void prepareCompressor (const juce::dsp::ProcessSpec& spec);
+    void reapplyParameters();
+    void runStartUpSequence();
+    void seedRandomObjects();
+    void followModuleLatency() noexcept;
+    void runTransformerFilters (juce::AudioBuffer<double>& buffer) noexcept;
+    void runPunch (juce::AudioBuffer<double>& buffer, juce::AudioBuffer<double>& punchCopy) noexcept;
+    void runDriveChain (juce::AudioBuffer<double>& buffer) noexcept;
+    void runCompressor (juce::AudioBuffer<double>& buffer) noexcept;
+    void runOutputFilters (juce::AudioBuffer<double>& buffer) noexcept;
+    void runVantor (juce::AudioBuffer<double>& buffer) noexcept;
+    static void runBand (API5500<double>& band, juce::AudioBuffer<double>& buffer) noexcept;
     void prepareEqualiserNow();
     void runEqualiser (juce::AudioBuffer<double>& buffer) noexcept;
     static void replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept;
@@ -331,6 +369,7 @@ private:
     void hpfChanged (float value);
     void lpfChanged (float value);
     void voicingSwitchChanged (float value);
+    void widenerChanged (float value);
     void punchChanged (float value);
     void smoothChanged (float value);
     void transformerChanged (float value);
@@ -347,7 +386,14 @@ private:
     juce::CriticalSection stateLock;
 
     // Buffers of the block frame, sized at preparation.
-    juce::AudioBuffer<double> doubleBuffer, dryBuffer, punchBuffer;
+    juce::AudioBuffer<double> doubleBuffer, dryBuffer, punchBuffer, detectorBuffer;
+    std::vector<float> compressorGains;
+
+    // The processor's own generator, which seeds every object that draws.
+    juce::Random random;
+
+    // The modules' delay that the reported latency last included.
+    std::atomic<int> includedModuleLatency { 0 };
     int preparedBlockSize = 0;
     int biasSampleCount = 0;
 
@@ -358,6 +404,9 @@ private:
     // The latency the audio thread applies to its delay lines at its next block.
     std::atomic<int> pendingLatency { 0 };
     int appliedLatency = 0;
+    // The part of it that lies before the punch copy and the side chain join.
+    std::atomic<int> pendingJoinLatency { 0 };
+    int appliedJoinLatency = 0;
 
     // Preparations (the host's and the plug-in's own) never overlap, and the
     // work carried out for the message thread never overlaps a preparation.

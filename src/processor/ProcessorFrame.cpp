@@ -59,6 +59,10 @@ void PluginProcessor::processSlice (juce::AudioBuffer<float>& slice, juce::MidiB
 
 void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    // A new voicing set reaches the modules whole, before anything of this
+    // block runs; a delay it brings moves the delay lines with it.
+    voicingSelection.takePublishedSet();
+    followModuleLatency();
     applyPendingLatency();
 
     juce::AudioBuffer<double> dry (dryBuffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
@@ -85,55 +89,6 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 
     processWet (buffer, midi);
     measureOutputMeters (buffer);
-}
-
-// The chain grows stage by stage; what exists runs here in its final order.
-void PluginProcessor::processWet (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
-{
-    inputGain->process (buffer);
-    measureInputMeters (buffer, true);
-
-    if (eqActvBtnValue.get() != 0.0f)
-    {
-        runEqualiser (buffer);
-        eqOutGain->process (buffer);
-    }
-
-    biasPreGain->process (buffer);
-    biasPostGain->process (buffer);
-
-    mainOutLGain->process (buffer, 0);
-    mainOutRGain->process (buffer, 1);
-
-    if (! isNonRealtime() && editorActive.load())
-        buffer.applyGain ((double) fadeGain.load());
-
-    if (phaseBtnValue.get() != 0.0f)
-        buffer.applyGain (-1.0);
-}
-
-// The four bands in series, at twice the rate while they are prepared for it.
-void PluginProcessor::runEqualiser (juce::AudioBuffer<double>& buffer) noexcept
-{
-    juce::dsp::AudioBlock<double> block (buffer);
-
-    if (eqRunsOversampled.load())
-    {
-        auto& oversampler = *eqOversamplers[(size_t) eqOversamplerIndex];
-        auto oversampledBlock = oversampler.processSamplesUp (block);
-
-        for (auto* band : { &lBand, &lmBand, &mhBand, &hBand })
-            band->processSampleBySample (oversampledBlock);
-
-        oversampler.processSamplesDown (block);
-        return;
-    }
-
-    for (auto* band : { &lBand, &lmBand, &mhBand, &hBand })
-    {
-        band->processChannelByChannel (block);
-        band->snapToZero();
-    }
 }
 
 void PluginProcessor::replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept

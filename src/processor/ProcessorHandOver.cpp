@@ -47,14 +47,21 @@ bool PluginProcessor::isEqOversampled() const noexcept
     return osButtonValue.get() != 0.0f || processSpec.sampleRate() < 88200.0;
 }
 
+// The latency is every delay of the chain: the equaliser's oversampling while
+// it runs, and the voicing modules' own. The punch copy and the side chain
+// join the block after the equaliser and Ferrel, so they are delayed by those
+// two; the dry copy by all of it.
 void PluginProcessor::updateOS()
 {
-    int latency = 0;
+    int equaliser = 0;
 
     if (eqActvBtnValue.get() != 0.0f && eqRunsOversampled.load())
-        latency = eqOversamplingLatency.load();
+        equaliser = eqOversamplingLatency.load();
 
-    pendingLatency = latency;
+    const auto modules = getModuleLatency();
+    includedModuleLatency = modules;
+    pendingJoinLatency = equaliser + ferrel.getLatency();
+    pendingLatency = equaliser + modules;
     askMessageThread (MessageThreadRequests::reportLatency);
 }
 
@@ -62,12 +69,16 @@ void PluginProcessor::updateOS()
 void PluginProcessor::applyPendingLatency() noexcept
 {
     const auto latency = pendingLatency.load();
+    const auto join = pendingJoinLatency.load();
 
-    if (latency == appliedLatency)
+    if (latency == appliedLatency && join == appliedJoinLatency)
         return;
 
-    for (auto* delay : { sideChainDelay.get(), dryDelay.get(), punchDelay.get() })
-        delay->setDelay ((double) latency);
+    dryDelay->setDelay ((double) latency);
+
+    for (auto* delay : { sideChainDelay.get(), punchDelay.get() })
+        delay->setDelay ((double) join);
 
     appliedLatency = latency;
+    appliedJoinLatency = join;
 }

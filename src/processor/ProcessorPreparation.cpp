@@ -41,13 +41,32 @@ private:
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const PreparationScope preparation (*this);
+    prepareEverything (sampleRate, samplesPerBlock);
+
+    startTimer (meterFallTimer, 50);
+    startTimer (holdTimerL, (int) peakHoldMs);
+    startTimer (holdTimerR, (int) peakHoldMs);
+    startTimer (handOverTimer, handOverPeriodMs);
+}
+
+// Until a host prepares it, the processor runs at its default rate and block
+// size rather than refusing audio; construction starts none of its timers.
+void PluginProcessor::prepareEverything (double sampleRate, int samplesPerBlock)
+{
+    const PreparationScope preparation (*this);
 
     if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
         sampleRate = processSpec.sampleRate();
 
+    sampleRateHolder.setSampleRate (sampleRate);
     processSpec.store ({ sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), (juce::uint32) mainInputChannels() });
+    const auto spec = processSpec.load();
+
+    prepareModules (spec);
     prepareAPI();
-    prepareFrame (processSpec.load());
+    prepareFrame (spec);
+    prepareDriveChain (sampleRate);
+    prepareCompressor (spec);
 
     {
         const juce::SpinLock::ScopedLockType lock (meterLock);
@@ -55,11 +74,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         meterResetRequested = false;
         resetMeters();
     }
-
-    startTimer (meterFallTimer, 50);
-    startTimer (holdTimerL, (int) peakHoldMs);
-    startTimer (holdTimerR, (int) peakHoldMs);
-    startTimer (handOverTimer, handOverPeriodMs);
 
     biasSmoother.reset ((int) std::floor ((double) 0.001f * sampleRate));
     biasSmoother.setCurrentAndTargetValue ((double) biasSliderValue.get());
@@ -73,7 +87,95 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     setGainImmediately (*mainOutLGain, mainOutLSliderValue.get());
     setGainImmediately (*mainOutRGain, mainOutRSliderValue.get());
 
-    // Every building block gets its settings from the parameters' values.
+    punch.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
+
+    reapplyParameters();
+
+    // Processing is suspended: the modules take the selected set now, and the
+    // latency includes whatever delay it brings.
+    voicingSelection.takePublishedSet();
+    updateOS();
+}
+
+// The modules hold the selected set before they are prepared, so that they
+// start on its values rather than ramping to them. Ferrel first: it leaves its
+// selected corner in the instance's corner, which the processor's own
+// saturation stages are prepared after.
+void PluginProcessor::prepareModules (const juce::dsp::ProcessSpec& spec)
+{
+    voicingSelection.updateModules();
+    voicingSelection.takePublishedSet();
+
+    const juce::dsp::ProcessSpec moduleSpec { spec.sampleRate, spec.maximumBlockSize, 2 };
+    ferrel.prepareToPlay (moduleSpec);
+    dravikSection.prepare (moduleSpec);
+    vantor.prepareToPlay (moduleSpec);
+
+    if (const auto set = voicingSelection.getPublishedSet())
+        dcBlockerCorner.set (Voicing::getVoicingSetData (*set).dcBlockerHz);
+}
+
+void PluginProcessor::prepareDriveChain (double sampleRate)
+{
+    using Stage = Losset::StageType;
+
+    driveStage->setStageType (Stage::sineCascade);
+    driveStage->prepare (sampleRate, dcBlockerCorner.get());
+
+    driveSoul.getFirst().setStageType (Stage::sineCascade);
+    driveSoul.getSecond().setStageType (Stage::clipCascade);
+    driveSoul.prepare (sampleRate);
+
+    for (auto* stage : { &driveSoul.getFirst(), &driveSoul.getSecond() })
+        stage->setVolume (0.023f);
+
+    const std::pair<Stage, float> o2Stages[] = {
+        { Stage::clipCascade, 0.023f }, { Stage::clipCascade, 0.02718f },
+        { Stage::sineCascade, 0.023f }, { Stage::sineCascade, 0.02718f }
+    };
+
+    for (int i = 0; i < O2::numStages; ++i)
+        driveO2.getStage (i).setStageType (o2Stages[i].first);
+
+    driveO2.prepare (sampleRate);
+
+    for (int i = 0; i < O2::numStages; ++i)
+        driveO2.getStage (i).setVolume (o2Stages[i].second);
+
+    driveO2.setOutputGain (std::pow (10.0f, -0.002375f));
+
+    driveStage->setStageType (Stage::sineCascade);
+    driveStage->setVolume (0.025f);
+    driveStage->setDCBlockerHpfFreq (11.0f);
+    driveStageGain = 1.0f;
+}
+
+void PluginProcessor::prepareCompressor (const juce::dsp::ProcessSpec& spec)
+{
+    scHighPass->prepare (spec, 0);
+
+    compressor->prepare (spec);
+    auto& detector = compressor->getDetector();
+    detector.reset();
+    detector.setAutoAttack (true);
+    detector.setAutoRelease (true);
+    detector.setTauFactor (178.3f);
+    compressor->setKnee ((double) 1.8f);
+
+    scHighShelf->prepare (spec, 0);
+    scHighShelf->setFilterFreq (700.0f, 700.0f);
+    scHighShelf->setQGain (1.057f, 1.057f);
+    scLowShelf->prepare (spec, 0);
+    scLowShelf->setFilterFreq (440.0f, 440.0f);
+    scLowShelf->setQGain (0.954f, 0.954f);
+
+    for (auto* filter : { scHighPass.get(), scHighShelf.get(), scLowShelf.get() })
+        filter->updateCoefficients();
+}
+
+// Every building block gets its settings from the parameters' values.
+void PluginProcessor::reapplyParameters()
+{
     for (const auto& id : parameterIds)
         if (auto* parameter = apvts.getParameter (id))
             parameterChanged (id, parameter->convertFrom0to1 (parameter->getValue()));
@@ -86,6 +188,9 @@ void PluginProcessor::prepareFrame (const juce::dsp::ProcessSpec& spec)
 
     for (auto* buffer : { &doubleBuffer, &dryBuffer, &punchBuffer, &sideChainBuffer })
         buffer->setSize (channels, preparedBlockSize);
+
+    detectorBuffer.setSize (1, preparedBlockSize);
+    compressorGains.assign ((size_t) preparedBlockSize, 1.0f);
 
     const juce::dsp::ProcessSpec delaySpec { spec.sampleRate, spec.maximumBlockSize, 2 };
     for (auto* delay : { sideChainDelay.get(), dryDelay.get(), punchDelay.get() })
@@ -109,19 +214,6 @@ void PluginProcessor::releaseResources() {}
 void PluginProcessor::setGainImmediately (MasterGain& gain, float db) noexcept
 {
     gain.setGainImmediately (juce::jlimit (0.0, 100.0, GainLaw::roundedToSingle ((double) db)));
-}
-
-// Until a host prepares it, the processor runs at its default rate and block
-// size rather than refusing audio.
-void PluginProcessor::prepareForDefaults()
-{
-    const PreparationScope preparation (*this);
-    prepareAPI();
-    prepareFrame (processSpec.load());
-
-    const juce::SpinLock::ScopedLockType lock (meterLock);
-    setMeterRampLengths (processSpec.sampleRate());
-    resetMeters();
 }
 
 //==============================================================================

@@ -562,8 +562,10 @@ namespace
         { &PluginProcessor::pEqGainXSlider, &PluginProcessor::eqGainXSliderValue, 2 },
         { &PluginProcessor::pEqActvBtn, &PluginProcessor::eqActvBtnValue, 0 },
         { &Globals::pFXSwitch, &PluginProcessor::fxSwitchValue, 1 },
-        { &PluginProcessor::pTXEmuTypeSlider, &PluginProcessor::txEmuTypeSliderValue, 3 },
-        { &PluginProcessor::pTXEmuSlider, &PluginProcessor::txEmuSliderValue, 0 },
+        // Not parameters: the default voicing (eight channels, line amplifier
+        // in its first mode) sets them while the processor prepares itself.
+        { &PluginProcessor::pTXEmuTypeSlider, &PluginProcessor::txEmuTypeSliderValue, 2 },
+        { &PluginProcessor::pTXEmuSlider, &PluginProcessor::txEmuSliderValue, 2 },
         { &PluginProcessor::pBIASSlider, &PluginProcessor::biasSliderValue, 0 },
         { &PluginProcessor::pAAXgrParam, &PluginProcessor::aaxGrParamValue, 5 },
         { &PluginProcessor::pPunchSldr, &PluginProcessor::punchSldrValue, 0 },

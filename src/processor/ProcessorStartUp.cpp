@@ -1,0 +1,67 @@
+#include "processor/PluginProcessor.h"
+
+// A new instance brings the preset library up to date, makes sure a Default
+// preset exists, loads the start-up preset and fills both A/B snapshots with
+// it. The library writes a file only when its bytes change, and nothing at
+// all when it is read-only (while the build describes the plug-in, or when
+// no plug-in format made this instance).
+void PluginProcessor::runStartUpSequence()
+{
+    juce::MemoryBlock defaults;
+    getStateInformation (defaults);
+    presetManager.writeDefaultIfMissing (defaults);
+
+    presetFiles = presetManager.scan();
+
+    const auto index = getEXTRAState (Globals::pPresetIndex, Globals::pEXTRATree).toString().getIntValue();
+    const auto data = PresetManager::loadPreset (PresetManager::presetAt (presetFiles, index));
+
+    if (data.isEmpty())
+        return;
+
+    setStateInformation (data.getData(), (int) data.getSize());
+    getStateInformation (stateB);
+    getStateInformation (stateA);
+    abState = 0;
+}
+
+//==============================================================================
+void PluginProcessor::setRandomSeed (juce::int64 seed)
+{
+    random.setSeed (seed);
+    seedRandomObjects();
+}
+
+void PluginProcessor::seedRandomObjects()
+{
+    for (auto* band : { &lpFilter, &hpFilter, &ultrasonicLpfFilter, &lBand, &lmBand, &mhBand, &hBand,
+                        &txtrFilter, &txhpFilter })
+        band->setRandomSeed (random.nextInt64());
+
+    compressor->setRandomSeed (random.nextInt64());
+    ferrel.setRandomSeed (random.nextInt64());
+    dravik.setRandomSeed (random.nextInt64());
+    vantor.setRandomSeed (random.nextInt64());
+}
+
+void PluginProcessor::setDriftEnabled (bool enabled)
+{
+    for (auto* band : { &lpFilter, &hpFilter, &ultrasonicLpfFilter, &lBand, &lmBand, &mhBand, &hBand,
+                        &txtrFilter, &txhpFilter })
+        band->setJitterEnabled (enabled);
+
+    ferrel.setDriftEnabled (enabled);
+
+    // The other modules drift when their clocks say a period has passed: a
+    // clock that stands still keeps them where they are.
+    if (enabled)
+    {
+        dravik.setDriftClock ([] { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); });
+        vantor.setClock ([] { return juce::Time::getMillisecondCounter(); });
+    }
+    else
+    {
+        dravik.setDriftClock ([] { return (juce::int64) 0; });
+        vantor.setClock ([] { return (juce::uint32) 0; });
+    }
+}

@@ -1,0 +1,235 @@
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    bool isOn (const juce::Atomic<float>& mirror) noexcept
+    {
+        return ! (mirror.get() == 0.0f);
+    }
+
+    // The punch copy's level where it joins the block, and the compressor's
+    // make-up around its input.
+    const double punchLevel = (double) std::pow (10.0f, -1.75f);
+    const double compressorInputTrim = (double) std::pow (10.0f, -0.005f);
+    const double compressorOutputTrim = std::pow (10.0, 0.005);
+    const double stereoLink = (double) 0.97f;
+}
+
+// The channel strip, in place, in its fixed order; each stage's switch is read
+// where the stage begins.
+void PluginProcessor::processWet (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    inputGain->process (buffer);
+
+    juce::AudioBuffer<double> punchCopy (punchBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        punchCopy.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+    measureInputMeters (buffer, true);
+
+    if (isOn (ombraCreskSliderValue))
+        runTransformerFilters (buffer);
+
+    if (isOn (eqActvBtnValue))
+    {
+        runEqualiser (buffer);
+        eqOutGain->process (buffer);
+    }
+
+    ferrel.processWet (buffer);
+    dravikSection.process (buffer);
+
+    if (isOn (punchSldrValue))
+        runPunch (buffer, punchCopy);
+
+    biasPreGain->process (buffer);
+    runDriveChain (buffer);
+
+    if (isOn (compButtonValue))
+        runCompressor (buffer);
+
+    runOutputFilters (buffer);
+
+    if (isOn (widenerBtnValue))
+        runVantor (buffer);
+
+    biasPostGain->process (buffer);
+    mainOutLGain->process (buffer, 0);
+    mainOutRGain->process (buffer, 1);
+
+    if (! isNonRealtime() && editorActive.load())
+        buffer.applyGain ((double) fadeGain.load());
+
+    if (isOn (phaseBtnValue))
+        buffer.applyGain (-1.0);
+}
+
+// A band over every channel, channel by channel, then its state snapped.
+void PluginProcessor::runBand (API5500<double>& band, juce::AudioBuffer<double>& buffer) noexcept
+{
+    band.processChannelByChannel (juce::dsp::AudioBlock<double> (buffer));
+    band.snapToZero();
+}
+
+// The transformer filters run at the base rate they are prepared for.
+void PluginProcessor::runTransformerFilters (juce::AudioBuffer<double>& buffer) noexcept
+{
+    runBand (txtrFilter, buffer);
+    runBand (txhpFilter, buffer);
+}
+
+// The four equaliser bands in series, at twice the rate while they are
+// prepared for it.
+void PluginProcessor::runEqualiser (juce::AudioBuffer<double>& buffer) noexcept
+{
+    juce::dsp::AudioBlock<double> block (buffer);
+
+    if (eqRunsOversampled.load())
+    {
+        auto& oversampler = *eqOversamplers[(size_t) eqOversamplerIndex];
+        auto oversampledBlock = oversampler.processSamplesUp (block);
+
+        for (auto* band : { &lBand, &lmBand, &mhBand, &hBand })
+        {
+            band->processSampleBySample (oversampledBlock);
+            band->snapToZero();
+        }
+
+        oversampler.processSamplesDown (block);
+        return;
+    }
+
+    for (auto* band : { &lBand, &lmBand, &mhBand, &hBand })
+        runBand (*band, buffer);
+}
+
+// The copy taken after the input gain, delayed as far as the block has been by
+// the stages before (their latency), through the punch bands and added.
+void PluginProcessor::runPunch (juce::AudioBuffer<double>& buffer, juce::AudioBuffer<double>& punchCopy) noexcept
+{
+    punchDelay->process (punchCopy);
+    punch.process (punchCopy);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.addFrom (ch, 0, punchCopy, ch, 0, buffer.getNumSamples(), punchLevel);
+}
+
+// The fixed saturation: the first stage, the two stages of Soul, then the
+// parallel pair of O2.
+void PluginProcessor::runDriveChain (juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (driveStageGain != 1.0f)
+        buffer.applyGain ((double) driveStageGain);
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() >= 2)
+        driveStage->renderBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    else
+        driveStage->renderBlock (buffer.getWritePointer (0), numSamples, 0);
+
+    driveSoul.process (buffer);
+    driveO2.process (buffer);
+}
+
+// The compressor keyed by the filtered, linked raw input; the gain reduction
+// is the mean of the applied gains in dB over every sample of the block.
+void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    juce::AudioBuffer<double> key (sideChainBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    sideChainDelay->process (key);
+    scHighPass->process (key);
+    scHighShelf->process (key);
+    scLowShelf->process (key);
+
+    if (mainInputChannels() == 2 && numChannels >= 2)
+    {
+        auto* left = key.getWritePointer (0);
+        auto* right = key.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto l1 = left[i] + 1.0, r1 = right[i] + 1.0;
+            const auto mean = (l1 + r1) / 2.0;
+            left[i] = (mean - l1) * stereoLink + l1 - 1.0;
+            right[i] = (mean - r1) * stereoLink + r1 - 1.0;
+        }
+    }
+
+    buffer.applyGain (compressorInputTrim);
+
+    auto* detectorInput = detectorBuffer.getWritePointer (0);
+    juce::FloatVectorOperations::copy (detectorInput, key.getReadPointer (0), numSamples);
+
+    if (numChannels >= 2)
+    {
+        for (int ch = 1; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::add (detectorInput, key.getReadPointer (ch), numSamples);
+
+        juce::FloatVectorOperations::multiply (detectorInput, (double) (1.0f / (float) numChannels), numSamples);
+    }
+
+    compressor->beginBlock();
+    compressor->getDetector().processCrestFactor (detectorInput, numSamples);
+
+    auto sumDb = 0.0f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        compressor->processBlockWithSideChain (ch, key.getReadPointer (ch), buffer.getWritePointer (ch), numSamples,
+                                               compressorGains.data());
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto g = compressorGains[(size_t) i];
+            sumDb += g > 0.0f ? juce::jmax (20.0f * std::log10 (g), -100.0f) : -100.0f;
+        }
+    }
+
+    grMeterValue = -sumDb / (float) (numChannels * numSamples);
+
+    compOutGain->process (buffer);
+    buffer.applyGain (compressorOutputTrim);
+}
+
+// High-pass and low-pass where their positions put them in the chain, and the
+// ultrasonic low-pass at rates above 48 kHz.
+void PluginProcessor::runOutputFilters (juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (hpfSliderValue.get() > 0.0f)
+        runBand (hpFilter, buffer);
+
+    if (lpfSliderValue.get() < 4.0f)
+        runBand (lpFilter, buffer);
+
+    if (processSpec.sampleRate() > 48000.0)
+        runBand (ultrasonicLpfFilter, buffer);
+}
+
+void PluginProcessor::runVantor (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    vantor.processWet (buffer);
+}
+
+//==============================================================================
+int PluginProcessor::getModuleLatency() const noexcept
+{
+    return ferrel.getLatency() + (isOn (widenerBtnValue) ? vantor.getLatencySamples() : 0);
+}
+
+// Audio thread: when the modules' delay has changed (a control, the widener),
+// the latency follows; the host hears of it from the message thread.
+void PluginProcessor::followModuleLatency() noexcept
+{
+    if (getModuleLatency() != includedModuleLatency.load())
+        updateOS();
+}
