@@ -107,13 +107,7 @@ SampleType MBallisticsFilter<SampleType>::processSample (int channel, SampleType
         return SampleType (0);
 
     auto& level = levels[(size_t) channel];
-
-    if (! std::isfinite (keySample))
-        return level;
-
-    const auto x = std::abs (keySample);
-    const auto coefficient = (SampleType) (x > level ? attackCoefficient : releaseCoefficient);
-    level = x + coefficient * (level - x);
+    level = follow (level, keySample, (SampleType) attackCoefficient, (SampleType) releaseCoefficient);
     return level;
 }
 
