@@ -121,7 +121,6 @@ private:
 
     double coefficientFor (double timeMs) const noexcept;
     void updateTimeConstantScale() noexcept;
-    double analyseCrest (double keySample) noexcept;
     void seedCrest (double firstSample) noexcept;
 
     std::atomic<bool> autoAttack { false }, autoRelease { false };

@@ -301,12 +301,37 @@ void MCompressor<SampleType>::finishRun (const SampleType* envelopes, double* le
         std::copy (runGains, runGains + numSamples, gains);
 }
 
+// trackLevelTurn() over a run, its turns not wanted. A rise seen while rising
+// or a fall while falling changes nothing, so the direction after the run is
+// that of its last audible change of the rounded level: looked for from the end.
 template <typename SampleType>
 void MCompressor<SampleType>::trackLevelTurns (const double* levelsDb, const double* roundedLevelsDb,
                                                int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        trackLevelTurn (levelsDb[i], roundedLevelsDb[i]);
+    if (numSamples <= 0)
+        return;
+
+    for (int i = numSamples - 1; i >= 0; --i)
+    {
+        const auto previous = i > 0 ? roundedLevelsDb[i - 1] : lastRoundedLevel;
+
+        if (! (levelsDb[i] > variationFloorDb))
+            continue;
+
+        if (roundedLevelsDb[i] > previous)
+        {
+            levelRising = 1;
+            break;
+        }
+
+        if (roundedLevelsDb[i] < previous)
+        {
+            levelRising = 0;
+            break;
+        }
+    }
+
+    lastRoundedLevel = roundedLevelsDb[numSamples - 1];
 }
 
 template <typename SampleType>
