@@ -588,7 +588,9 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
 // widens the band only for a cut.
 void Ferrel::processBands (int numChannels, int n) noexcept
 {
-    const auto wet = block (wetBuffer, numChannels, n);
+    // The bands' filters run as one series, their recursions overlapping.
+    MSIIR* series[9];
+    size_t count = 0;
 
     for (auto [band, onId] : { std::pair<Band*, int> { &bandOne, lowBandOnId }, { &bandTwo, midBandOnId },
                                { &bandThree, highBandOnId } })
@@ -596,12 +598,14 @@ void Ferrel::processBands (int numChannels, int n) noexcept
         if (! isOn (control (onId)))
             continue;
 
-        band->fixed.process (wet);
-        band->filter.process (wet);
+        series[count++] = &band->fixed;
+        series[count++] = &band->filter;
 
         if (stepOf (control (onId + 5)) < 0)
-            band->companion.process (wet);
+            series[count++] = &band->companion;
     }
+
+    MSIIR::processSeries (series, count, block (wetBuffer, numChannels, n));
 }
 
 void Ferrel::processSoulSection (int numChannels, int n) noexcept
