@@ -39,7 +39,6 @@ public:
     // as the integer 0.
     static bool isDimmingOn (const juce::var& option);
 
-
 private:
     std::unique_ptr<juce::XmlElement> readDefault() const;
 
