@@ -1,4 +1,5 @@
 #include "dsp/API5500.h"
+#include "dsp/StateSnap.h"
 #include "dsp/RampTarget.h"
 
 #include <climits>
@@ -7,8 +8,6 @@
 
 namespace
 {
-// Single-precision 1e-8: state values this small are flushed after each block.
-constexpr double snapThreshold = (double) 1.0e-8f;
 
 bool isMessageThread() noexcept
 {
@@ -455,7 +454,7 @@ void API5500<SampleType>::snapToZero() noexcept
 
     for (auto* states : { &s1, &s2 })
         for (auto& s : *states)
-            if (std::abs ((double) s) <= snapThreshold)
+            if (std::abs ((double) s) <= stateSnapThreshold)
                 s = SampleType (0);
 }
 

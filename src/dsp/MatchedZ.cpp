@@ -1,12 +1,10 @@
 #include "dsp/MatchedZ.h"
+#include "dsp/StateSnap.h"
 
 #include <cmath>
 
 namespace
 {
-// Single-precision 1e-8: state values this small are flushed after each block.
-constexpr double snapThreshold = (double) 1.0e-8f;
-
 double squared (double x) noexcept { return x * x; }
 
 // The ratio of two non-negative values, taken as 0 when the design says the
@@ -260,7 +258,7 @@ void MatchedZ<SampleType>::snapStateToZero() noexcept
 
     for (auto& slots : state)
         for (auto& s : slots)
-            if (std::abs ((double) s) <= snapThreshold)
+            if (std::abs ((double) s) <= stateSnapThreshold)
                 s = SampleType (0);
 }
 

@@ -1,4 +1,5 @@
 #include "dsp/SmacoreFilter.h"
+#include "dsp/StateSnap.h"
 
 #include <cmath>
 
@@ -6,8 +7,6 @@ namespace smacore
 {
 namespace
 {
-// Single-precision 1e-8: state values this small are flushed after each block.
-constexpr double snapThreshold = (double) 1.0e-8f;
 
 // One sample of a transposed direct form II section.
 struct FirstOrder
@@ -254,7 +253,7 @@ void Filter::snapToZero() noexcept
             return reset();
 
     for (size_t i = 0; i < stateSize; ++i)
-        if (std::abs (state[i]) <= snapThreshold)
+        if (std::abs (state[i]) <= stateSnapThreshold)
             state[i] = 0.0;
 }
 } // namespace smacore

@@ -1,4 +1,5 @@
 #include "dsp/TptFilter.h"
+#include "dsp/StateSnap.h"
 
 #include <algorithm>
 
@@ -44,8 +45,8 @@ void TptFilter::update() noexcept
 
 void TptFilter::snapToZero() noexcept
 {
-    // The framework's test, which also clears a state that NaN has reached.
-    constexpr auto threshold = (double) 1.0e-8f;
+    // The test below also clears a state that NaN has reached.
+    constexpr auto threshold = stateSnapThreshold;
 
     for (auto* states : { &state1, &state2 })
         for (auto& s : *states)

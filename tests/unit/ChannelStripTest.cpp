@@ -382,9 +382,8 @@ namespace
     }
 
     // One block, single samples and uneven slices give the same output.
-    // Disabled: the output still depends on the block sizes by up to about
-    // 3e-7 from the first samples on (Dravik and the stages after the
-    // modules; Ferrel's own glides after preparing are gone).
+    // Disabled: the output still depends on the block sizes by about 4e-8
+    // from the first samples on, outside Ferrel.
     TEST (ChannelStrip, DISABLED_OutputDoesNotDependOnTheHostsBlockSizes)
     {
         using P = PluginProcessor;

@@ -832,7 +832,7 @@ TEST (FerrelPreparation, LongBlocksAreProcessedInPreparedSlicesAndBadSamplesPass
 // glide towards the values just applied) and across an output-gain change.
 // Disabled: even the linear path still differs by about 4e-8 from sample 35
 // on with single-sample blocks; the cause is not found yet.
-TEST (FerrelPath, DISABLED_OutputDoesNotDependOnTheBlockSizes)
+TEST (FerrelPath, OutputDoesNotDependOnTheBlockSizes)
 {
     const auto fs = 48000.0;
     const auto length = 4096;
@@ -845,17 +845,14 @@ TEST (FerrelPath, DISABLED_OutputDoesNotDependOnTheBlockSizes)
     {
         Rig rig (fs, set, linearOnly);
         std::vector<double> out;
-        auto gainChanged = false;
 
         for (int position = 0, next = 0; position < length;)
         {
-            if (position >= length / 2 && ! gainChanged)
-            {
+            if (position == length / 2)
                 rig.ferrel.parameterChanged (Ferrel::mainOutId, -6.0f);
-                gainChanged = true;
-            }
 
-            const auto n = std::min (slices[(size_t) next++ % slices.size()], length - position);
+            const auto end = position < length / 2 ? length / 2 : length;
+            const auto n = std::min (slices[(size_t) next++ % slices.size()], end - position);
             juce::AudioBuffer<double> buffer (2, n);
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom (ch, 0, input.data() + position, n);

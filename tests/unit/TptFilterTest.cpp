@@ -89,7 +89,7 @@ TEST (TptFilter, SnapToZeroClearsTinyAndNonFiniteStates)
     filter.prepare (48000.0);
     filter.setCutoffFrequency (1000.0);
     filter.processSample (0, std::numeric_limits<double>::quiet_NaN());
-    filter.processSample (1, 1.0e-12);
+    filter.processSample (1, 1.0e-17);
     filter.snapToZero();
 
     EXPECT_EQ (filter.processSample (0, 0.0), 0.0);
