@@ -613,7 +613,7 @@ void Vantor::processLosset (const Block& b) noexcept
 
 void Vantor::processVantorMainSat (const Block& b) noexcept
 {
-    saturateChosenPart (b, &Vantor::processLosset);
+    saturateChosenPart (b, &Vantor::saturateAtBaseRate);
 }
 
 void Vantor::processVantorMainSatWithOS (const Block& b) noexcept
@@ -622,53 +622,61 @@ void Vantor::processVantorMainSatWithOS (const Block& b) noexcept
 }
 
 // From mode 1 on (with two channels) only the mid or the side is saturated,
-// and the channels are summed back even when neither is.
+// and the channels are summed back even when neither is. Both parts go to the
+// saturation, which saturates only the chosen one: oversampled, the other part
+// still passes the oversampler, so mid and side keep one delay.
 void Vantor::saturateChosenPart (const Block& b, Saturation saturate) noexcept
 {
     const auto mode = control (channelMode);
 
     if (! (mode >= 1.0f && isStereo (b)))
     {
-        (this->*saturate) (b);
+        (this->*saturate) (b, 0, b.getNumChannels());
         return;
     }
 
     const auto n = b.getNumSamples();
     splitMidSide (b, n, 1.0);
 
-    if (mode == (float) midMode)
-        (this->*saturate) (midBlock (n));
-    else if (mode == (float) sideMode)
-        (this->*saturate) (sideBlock (n));
+    std::array<double*, 2> parts { midBuffer.getWritePointer (0), sideBuffer.getWritePointer (0) };
+    const Block both (parts.data(), parts.size(), n);
+    const auto chosen = mode == (float) midMode || mode == (float) sideMode;
+    (this->*saturate) (both, mode == (float) sideMode ? 1 : 0, chosen ? 1 : 0);
 
     recombine (b, 1.0, 1.0, 1.0);
 }
 
-void Vantor::saturateOversampled (const Block& b) noexcept
+void Vantor::saturateAtBaseRate (const Block& b, size_t first, size_t count) noexcept
+{
+    if (count > 0)
+        processLosset (b.getSubsetChannelBlock (first, count));
+}
+
+void Vantor::saturateOversampled (const Block& b, size_t first, size_t count) noexcept
 {
     const auto kind = control (oversamplerKind);
 
     if (kind == 1.0f || kind == 2.0f)
-        oversampleWithFramework (b);
+        oversampleWithFramework (b, first, count);
     else if (kind == (float) ownOversamplerKind)
-        oversampleWithOwn (b);
+        oversampleWithOwn (b, first, count);
 }
 
-void Vantor::oversampleWithFramework (const Block& b) noexcept
+void Vantor::oversampleWithFramework (const Block& b, size_t first, size_t count) noexcept
 {
     auto& oversampler = *oversamplers[osIndex];
     const auto high = oversampler.processSamplesUp (b);
-    processLosset (high.getSubsetChannelBlock (0, b.getNumChannels()));
+    saturateAtBaseRate (high.getSubsetChannelBlock (0, b.getNumChannels()), first, count);
     auto out = b;
     oversampler.processSamplesDown (out);
 }
 
-
-void Vantor::oversampleWithOwn (const Block& b) noexcept
+void Vantor::oversampleWithOwn (const Block& b, size_t first, size_t count) noexcept
 {
     BufferView view (b);
     ownOversampler->process (view.buffer, ownHighRate);
-    processLosset (Block (ownHighRate).getSubsetChannelBlock (0, b.getNumChannels()).getSubBlock (0, 2 * b.getNumSamples()));
+    saturateAtBaseRate (Block (ownHighRate).getSubsetChannelBlock (0, b.getNumChannels()).getSubBlock (0, 2 * b.getNumSamples()),
+                        first, count);
     ownOversampler->decimator (view.buffer, ownHighRate);
 }
 

@@ -140,11 +140,14 @@ private:
     void mainSaturation (const Block& block) noexcept;
     void processDIEngine (const Block& block) noexcept;
     void mixDryAndWet (const Block& block, const Block& dry) noexcept;
-    using Saturation = void (Vantor::*) (const Block&) noexcept;
+    // A saturation of `count` channels of the block from `first` on; the
+    // block's other channels pass it unsaturated.
+    using Saturation = void (Vantor::*) (const Block& b, size_t first, size_t count) noexcept;
     void saturateChosenPart (const Block& b, Saturation saturate) noexcept;
-    void saturateOversampled (const Block& b) noexcept;
-    void oversampleWithFramework (const Block& b) noexcept;
-    void oversampleWithOwn (const Block& b) noexcept;
+    void saturateAtBaseRate (const Block& b, size_t first, size_t count) noexcept;
+    void saturateOversampled (const Block& b, size_t first, size_t count) noexcept;
+    void oversampleWithFramework (const Block& b, size_t first, size_t count) noexcept;
+    void oversampleWithOwn (const Block& b, size_t first, size_t count) noexcept;
 
     void driftDIEngine() noexcept;
     void driftDIBell() noexcept;

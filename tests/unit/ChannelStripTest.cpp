@@ -128,11 +128,13 @@ namespace
     TEST (ChannelStrip, ReportedLatencyIsTheDelayOfTheSignal)
     {
         struct Case { double rate; bool eq; bool os; bool moduleOversampling; };
-        const Case cases[] = {
-            { 44100, false, true, false }, { 44100, true, true, false }, { 44100, true, false, false },
-            { 96000, true, false, false }, { 96000, true, true, false }, { 96000, false, false, false },
-            { 48000, false, false, true }, { 48000, true, true, true },
-        };
+        std::vector<Case> cases;
+
+        for (const auto rate : { 44100.0, 96000.0 })
+            for (const auto eq : { false, true })
+                for (const auto os : { false, true })
+                    for (const auto moduleOversampling : { false, true })
+                        cases.push_back ({ rate, eq, os, moduleOversampling });
 
         for (const auto& c : cases)
         {
@@ -165,10 +167,8 @@ namespace
 
             const auto in = impulse (4096, 1000);
             const auto wet = run (*strip, in, { 256 });
-            if (! c.moduleOversampling)
-            {
-                EXPECT_NEAR ((double) peakIndex (wet.left), 1000.0 + reported, 1.0);
-            }
+            EXPECT_NEAR ((double) peakIndex (wet.left), 1000.0 + reported, 1.0);
+            EXPECT_NEAR ((double) peakIndex (wet.right), 1000.0 + reported, 1.0);
 
             auto bypassedSettings = settings;
             bypassedSettings.push_back ({ PluginProcessor::pBypassBtn, 1.0f });

@@ -337,13 +337,21 @@ TEST (Vantor, OversampledSaturationReportsTheLatencyItHas)
     {
         SCOPED_TRACE ("kind " + std::to_string (c.kind) + " at " + std::to_string (c.rate));
         auto wet = makeTransparentVantor (c.rate);
-        wet->parameterChanged (Vantor::channelMode, 0.0f);
         wet->parameterChanged (Vantor::oversamplerKind, c.kind);
         wet->parameterChanged (Vantor::oversampling, 1.0f);
-
         const auto latency = wet->getLatencySamples();
         EXPECT_GT (latency, 0);
-        EXPECT_EQ (peakIndex (impulseResponse (*wet, 400)), latency);
+
+        // Whichever part is saturated, the whole signal has the delay: the
+        // part left alone passes the oversampler too.
+        for (const auto mode : { 0.0f, 1.0f, 2.0f, 1.5f })
+        {
+            auto moded = makeTransparentVantor (c.rate);
+            moded->parameterChanged (Vantor::channelMode, mode);
+            moded->parameterChanged (Vantor::oversamplerKind, c.kind);
+            moded->parameterChanged (Vantor::oversampling, 1.0f);
+            EXPECT_EQ (peakIndex (impulseResponse (*moded, 400)), latency) << "mode " << mode;
+        }
 
         auto dry = makeTransparentVantor (c.rate);
         dry->parameterChanged (Vantor::channelMode, 0.0f);
