@@ -84,6 +84,18 @@ void MSFilter::refreshSections() noexcept
     goldenBand->setQValue (mainQuality, -1.0f);
 }
 
+// The main bell lands first; the other two then follow it where it landed.
+void MSFilter::jumpToTargets() noexcept
+{
+    updateRequested.store (false);
+    refreshSections();
+    mainBell->jumpToTargets();
+    refreshSections();
+
+    for (auto* section : { companionBell.get(), goldenBand.get() })
+        section->jumpToTargets();
+}
+
 void MSFilter::refreshIfDue() noexcept
 {
     if (updateRequested.exchange (false))

@@ -40,6 +40,11 @@ public:
     /** Recomputes every section from the frequency and gain at the next process() call. */
     void updateAE() noexcept                      { updateRequested.store (true); }
 
+    /** Takes the frequency and gain now and puts every section on them at
+        once, without ramps: for the owner's preparation, while processing is
+        stopped. */
+    void jumpToTargets() noexcept;
+
     /** Runs the sections in series, in place. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;

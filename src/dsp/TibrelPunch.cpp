@@ -54,6 +54,12 @@ void TibrelPunch::setPunchLevel (int newLevel) noexcept
     }
 }
 
+void TibrelPunch::jumpToTargets() noexcept
+{
+    for (auto& band : bands)
+        band.jumpToTargets();
+}
+
 void TibrelPunch::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     for (auto& band : bands)

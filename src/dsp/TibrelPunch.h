@@ -25,6 +25,9 @@ public:
     void setPunchLevel (int newLevel) noexcept;
     int getPunchLevel() const noexcept { return level.load(); }
 
+    /** Puts every band on its values at once, without ramps (processing stopped). */
+    void jumpToTargets() noexcept;
+
     /** Runs the four bands in series, lowest first. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 

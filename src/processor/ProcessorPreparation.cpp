@@ -90,6 +90,7 @@ void PluginProcessor::prepareEverything (double sampleRate, int samplesPerBlock)
     punch.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
 
     reapplyParameters();
+    punch.jumpToTargets();
 
     // Processing is suspended: the modules take the selected set now, and the
     // latency includes whatever delay it brings.
