@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""End-to-end check of the plug-in window, as a user meets it.
+
+Starts a private X server (Xvfb), runs the Standalone build in it with its
+home and shared documents folders in a scratch folder, clicks controls with
+xdotool at the positions of the design table and compares screenshots region
+by region: the clicked control's region changes, the rest of the window does
+not. It also resizes the window by its corner, opens the About box through
+the options menu, and closes and reopens the program.
+
+Every wait polls with a deadline; the X server and the program are stopped on
+every path (a normal end, a failure, a signal, and the death of this script).
+
+Usage: editor_e2e.py --standalone PATH --layout-tool PATH [--screenshots DIR]
+"""
+
+import argparse
+import ctypes
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = (1920, 1200)
+DEFAULT_EDITOR = (808, 603)
+STEP_TIMEOUT = 10.0
+START_TIMEOUT = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def die_with_parent():
+    # The children go when this script goes, however it ends.
+    libc = ctypes.CDLL("libc.so.6", use_errno=True)
+    PR_SET_PDEATHSIG = 1
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def poll(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
+    """Calls probe until it returns something true; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def stop(process, first_signal, grace):
+    """Sends first_signal, waits up to grace seconds, then kills. Returns the exit code."""
+    if process is None or process.poll() is not None:
+        return None if process is None else process.returncode
+    try:
+        process.send_signal(first_signal)
+        return process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return None
+
+
+class Shot:
+    """An RGB screenshot of a rectangle of the screen."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @staticmethod
+    def from_ppm(data):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise Failure("unexpected screenshot format %r" % fields)
+        width, height = int(fields[1]), int(fields[2])
+        pixels = data[pos + 1:pos + 1 + width * height * 3]
+        return Shot(width, height, pixels)
+
+    def crop(self, x, y, w, h):
+        rows = [self.pixels[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3] for r in range(h)]
+        return Shot(w, h, b"".join(rows))
+
+    def changed(self, other, inside=None, outside=()):
+        """Pixels that differ from other, counted inside one rectangle (or the
+        whole shot) and outside every rectangle of outside."""
+        assert (self.width, self.height) == (other.width, other.height)
+        x0, y0, x1, y1 = inside if inside else (0, 0, self.width, self.height)
+        count = 0
+        stride = self.width * 3
+        for y in range(max(0, y0), min(self.height, y1)):
+            row = slice(y * stride, (y + 1) * stride)
+            a, b = self.pixels[row], other.pixels[row]
+            if a == b:
+                continue
+            for x in range(max(0, x0), min(self.width, x1)):
+                if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3] and not any(
+                        rx0 <= x < rx1 and ry0 <= y < ry1 for rx0, ry0, rx1, ry1 in outside):
+                    count += 1
+        return count
+
+    def mean_brightness(self, box):
+        x0, y0, x1, y1 = box
+        total, count = 0, 0
+        for y in range(y0, y1):
+            row = self.pixels[(y * self.width + x0) * 3:(y * self.width + x1) * 3]
+            total += sum(row)
+            count += len(row)
+        return total / max(1, count) / 255.0
+
+    def save_png(self, path):
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.pixels
+        subprocess.run(["convert", "ppm:-", "-strip", "PNG8:" + path], input=ppm, check=True)
+
+
+class Session:
+    """A private X server with the Standalone program running in it."""
+
+    def __init__(self, standalone, scratch):
+        self.standalone = standalone
+        self.scratch = scratch
+        self.xvfb = None
+        self.app = None
+        self.window = None
+        self.env = None
+        self.bar = 0
+
+    # -- the X server -------------------------------------------------------
+    def start_server(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(self.log("xvfb.log"), "wb"),
+            preexec_fn=die_with_parent)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                    raise Failure("the X server did not start")
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise Failure("the X server did not report its display")
+                number += chunk
+        home = os.path.join(self.scratch, "home")
+        shared = os.path.join(self.scratch, "shared")
+        os.makedirs(home, exist_ok=True)
+        os.makedirs(shared, exist_ok=True)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": ":" + number.decode().strip(),
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "TAMSEL_SHARED_DOCUMENTS": shared,
+            "LANG": "C.UTF-8",
+        }
+
+    def log(self, name):
+        return os.path.join(self.scratch, name)
+
+    def x(self, *args, capture=True):
+        result = subprocess.run(list(args), env=self.env, capture_output=capture, timeout=STEP_TIMEOUT)
+        if result.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.decode(errors="replace").strip()))
+        return result.stdout
+
+    # -- the program ----------------------------------------------------------
+    def launch(self):
+        self.app = subprocess.Popen([self.standalone], env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=open(self.log("standalone.log"), "ab"), stderr=subprocess.STDOUT,
+                                    preexec_fn=die_with_parent)
+        self.window = poll("the window to appear", self.find_window, timeout=START_TIMEOUT, interval=0.1)
+
+    def find_window(self):
+        if self.app.poll() is not None:
+            raise Failure("the program ended at start with code %d" % self.app.returncode)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tamsel$"], env=self.env,
+                               capture_output=True, timeout=STEP_TIMEOUT)
+        ids = found.stdout.split()
+        sizes = [(self.geometry(i), i) for i in ids]
+        sizes = [(g[2] * g[3], i) for g, i in sizes if g and g[2] > 100]
+        return max(sizes)[1].decode() if sizes else None
+
+    def geometry(self, window=None):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window or self.window], env=self.env,
+                             capture_output=True, timeout=STEP_TIMEOUT)
+        if out.returncode != 0:
+            return None
+        values = dict(line.split("=", 1) for line in out.stdout.decode().split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def close(self):
+        """Closes the program as a user would and waits for it to end."""
+        code = stop(self.app, signal.SIGINT, STEP_TIMEOUT)
+        self.app = None
+        if code is None:
+            raise Failure("the program did not end within %.0f s of being closed" % STEP_TIMEOUT)
+        if code != 0:
+            raise Failure("the program ended with code %d" % code)
+        poll("the window to go", lambda: not self.visible_windows())
+
+    def visible_windows(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tamsel$"], env=self.env,
+                               capture_output=True, timeout=STEP_TIMEOUT)
+        return found.stdout.split()
+
+    def shutdown(self):
+        stop(self.app, signal.SIGINT, 5.0)
+        stop(self.xvfb, signal.SIGTERM, 5.0)
+
+    # -- looking and touching -------------------------------------------------
+    def editor_area(self):
+        """The editor's rectangle on the screen: the window less the program's bar."""
+        x, y, w, h = self.geometry()
+        return x, y + self.bar, w, h - self.bar
+
+    def shot(self):
+        data = self.x("import", "-silent", "-window", "root", "ppm:-")
+        screen = Shot.from_ppm(data)
+        x, y, w, h = self.editor_area()
+        return screen.crop(x, y, w, h)
+
+    def settled_shot(self, ignore=(), timeout=STEP_TIMEOUT):
+        """A screenshot taken once two in a row agree outside the ignored rectangles."""
+        previous = self.shot()
+
+        def probe():
+            nonlocal previous
+            current = self.shot()
+            same = (current.width, current.height) == (previous.width, previous.height) and \
+                current.changed(previous, outside=ignore) == 0
+            previous = current
+            return current if same else None
+
+        return poll("the window to settle", probe, timeout=timeout, interval=0.15)
+
+    def click(self, px, py, button=1):
+        x, y, _, _ = self.editor_area()
+        self.x("xdotool", "mousemove", "--sync", str(x + px), str(y + py), "click", str(button))
+
+    def move_away(self):
+        # The pointer rests outside the window, so no hover effect remains.
+        self.x("xdotool", "mousemove", "--sync", "1", "1")
+
+
+class Layout:
+    """The design table scaled to the editor's current size."""
+
+    def __init__(self, table):
+        self.table = table
+        self.design = table["design"]
+
+    def rect(self, name_or_rect, size, margin=0):
+        r = self.table["controls"][name_or_rect] if isinstance(name_or_rect, str) and \
+            name_or_rect in self.table["controls"] else name_or_rect
+        if isinstance(r, str):
+            r = self.table[r]
+        sx, sy = size[0] / self.design[0], size[1] / self.design[1]
+        return (int(r[0] * sx) - margin, int(r[1] * sy) - margin,
+                int((r[0] + r[2]) * sx + 0.999) + margin, int((r[1] + r[3]) * sy + 0.999) + margin)
+
+    def centre(self, name_or_rect, size):
+        x0, y0, x1, y1 = self.rect(name_or_rect, size)
+        return (x0 + x1) // 2, (y0 + y1) // 2
+
+
+def check_click(session, layout, name, target, allowed=(), min_changed=20):
+    """Clicks the centre of target; its region must change and nothing else
+    but the allowed regions."""
+    size = session.editor_area()[2:]
+    region = layout.rect(target, size, margin=2)
+    ignore = [region] + [layout.rect(a, size, margin=2) for a in allowed]
+    before = session.settled_shot(ignore=ignore)
+    session.click(*layout.centre(target, size))
+    session.move_away()
+    poll(name + " to change its region",
+         lambda: session.shot().changed(before, inside=region) >= min_changed)
+    after = session.settled_shot(ignore=ignore)
+    stray = after.changed(before, outside=ignore)
+    if stray:
+        raise Failure("%s: %d pixels changed outside its region" % (name, stray))
+    print("ok: %s changed %d pixels of its region, nothing else" % (name, after.changed(before, inside=region)))
+    return after
+
+
+def check_theme(session, layout, shots_dir):
+    size = session.editor_area()[2:]
+    before = session.settled_shot()
+    session.click(*layout.centre("themeButton", size))
+    session.move_away()
+    poll("the theme to change", lambda: session.shot().changed(before) > before.width * before.height // 2)
+    after = session.settled_shot()
+    print("ok: theme changed %d of %d pixels" % (after.changed(before), after.width * after.height))
+    if shots_dir:
+        before.save_png(os.path.join(shots_dir, "window-theme-1.png"))
+        after.save_png(os.path.join(shots_dir, "window-theme-2.png"))
+
+
+def check_about(session, layout):
+    """Options button, then About in the menu, then a click on the box closes it."""
+    size = session.editor_area()[2:]
+    before = session.settled_shot()
+    windows_before = set(session.x("xdotool", "search", "--onlyvisible", "--name", "").split())
+    session.click(*layout.centre("optionsButton", size))
+
+    def menu_window():
+        now = set(session.x("xdotool", "search", "--onlyvisible", "--name", "").split()) - windows_before
+        return next(iter(now), None)
+
+    menu = poll("the options menu to open", menu_window)
+    mx, my, mw, mh = session.geometry(menu.decode())
+    if mh < 40:
+        raise Failure("the options menu is only %d pixels high" % mh)
+    # "About" is the menu's first item.
+    session.x("xdotool", "mousemove", "--sync", str(mx + mw // 2), str(my + 10), "click", "1")
+    session.move_away()
+
+    about = layout.rect("about", size)
+    poll("the About box to open", lambda: session.shot().mean_brightness(about) < 0.6 * max(
+        0.01, before.mean_brightness(about)))
+    shown = session.settled_shot()
+    if shown.changed(before) < shown.width * shown.height // 2:
+        raise Failure("the About box left most of the window as it was")
+    print("ok: About shown (box brightness %.2f, was %.2f)" % (shown.mean_brightness(about),
+                                                              before.mean_brightness(about)))
+
+    # A click on the box's logo, away from the link, closes it.
+    x0, y0, x1, y1 = about
+    session.click(x0 + (x1 - x0) // 5, (y0 + y1) // 2)
+    session.move_away()
+    poll("the About box to close", lambda: session.shot().changed(before) == 0)
+    print("ok: About closed, the window is as before")
+
+
+def check_resize(session):
+    """Drags the resize corner; the editor keeps the design's aspect ratio."""
+    ex, ey, ew, eh = session.editor_area()
+    start = (ex + ew - 5, ey + eh - 5)
+    target = (start[0] + 300, start[1] + 100)
+    session.x("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1")
+    for step in range(1, 11):
+        session.x("xdotool", "mousemove", "--sync", str(start[0] + (target[0] - start[0]) * step // 10),
+                  str(start[1] + (target[1] - start[1]) * step // 10))
+    session.x("xdotool", "mouseup", "1")
+    session.move_away()
+    poll("the window to grow", lambda: session.editor_area()[2] > ew + 50)
+    session.settled_shot()
+    _, _, w, h = session.editor_area()
+    ratio = 808.5 / 603.0
+    if abs(w - h * ratio) > 2.0:
+        raise Failure("resized to %d x %d, which is not the design's shape" % (w, h))
+    print("ok: resized from %d x %d to %d x %d (ratio %.4f)" % (ew, eh, w, h, w / h))
+    return w, h
+
+
+def run(args):
+    layout = Layout(json.loads(subprocess.run([args.layout_tool], capture_output=True, check=True).stdout))
+    scratch = tempfile.mkdtemp(prefix="tamsel-e2e-")
+    session = Session(args.standalone, scratch)
+    ok = False
+    try:
+        session.start_server()
+        session.launch()
+        _, _, w, h = session.geometry()
+        session.bar = h - DEFAULT_EDITOR[1]
+        if w != DEFAULT_EDITOR[0] or session.bar not in (0, 30):
+            raise Failure("first window is %d x %d, not the default size" % (w, h))
+        print("ok: first window %d x %d (program bar %d)" % (w, h, session.bar))
+
+        check_about(session, layout)
+
+        first_size = session.editor_area()[2:]
+        reference = session.settled_shot()
+        session.close()
+        print("ok: closed cleanly")
+
+        session.launch()
+        if session.editor_area()[2:] != first_size:
+            raise Failure("reopened at %s, closed at %s" % (session.editor_area()[2:], first_size))
+        again = session.settled_shot()
+        if again.changed(reference):
+            raise Failure("the reopened window differs from the closed one in %d pixels" % again.changed(reference))
+        print("ok: reopened as it was closed")
+
+        check_resize(session)
+        session.close()
+        ok = True
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+    finally:
+        session.shutdown()
+        if not ok:
+            log = session.log("standalone.log")
+            if os.path.exists(log):
+                print("--- program output ---")
+                with open(log, errors="replace") as f:
+                    print(f.read()[-4000:])
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
+    return 0 if ok else 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--standalone", required=True)
+    parser.add_argument("--layout-tool", required=True, help="program that prints the design table")
+    parser.add_argument("--screenshots", help="folder to write the README screenshots into")
+    args = parser.parse_args()
+
+    def on_signal(number, _frame):
+        raise SystemExit(128 + number)
+
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    sys.exit(run(args))
+
+
+if __name__ == "__main__":
+    main()

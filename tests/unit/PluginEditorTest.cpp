@@ -1,0 +1,377 @@
+#include "editor/PluginEditor.h"
+#include "processor/Globals.h"
+#include "processor/PluginProcessor.h"
+#include "resources/Artwork.h"
+#include "support/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+struct Editor
+{
+    explicit Editor (std::function<void (PluginProcessor&)> beforeOpening = {})
+    {
+        if (beforeOpening)
+            beforeOpening (processor);
+        editor = std::make_unique<PluginEditor> (processor);
+    }
+
+    ~Editor()
+    {
+        editor = nullptr;
+    }
+
+    void setting (const juce::String& key, const juce::var& value)
+    {
+        processor.setEXTRAState (value, key, Globals::pEXTRATree);
+    }
+
+    PluginProcessor processor;
+    std::unique_ptr<PluginEditor> editor;
+};
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); y += 37)
+        for (int x = 0; x < a.getWidth(); x += 41)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+TEST (PluginEditor, OpensAtTheDefaultSizeWithItsPartsPlacedFromTheDesign)
+{
+    Editor e;
+    auto& editor = *e.editor;
+
+    EXPECT_EQ (editor.getWidth(), 808);
+    EXPECT_EQ (editor.getHeight(), 603);
+    EXPECT_EQ (editor.optionsButton.getBounds(), juce::Rectangle<int> (773, 2, 30, 19));
+    EXPECT_EQ (editor.versionWindow.getBounds(), juce::Rectangle<int> (153, 176, 499, 250));
+
+    // At twice the design size.
+    editor.getConstrainer()->setSizeLimits (808, 603, 4000, 4000);
+    editor.setSize (1617, 1206);
+    EXPECT_EQ (editor.versionWindow.getBounds(), juce::Rectangle<int> (308, 352, 1000, 500));
+    EXPECT_EQ (editor.optionsButton.getBounds(), juce::Rectangle<int> (1548, 5, 62, 38));
+
+    // The options button's look fills the whole button.
+    EXPECT_EQ (editor.optionsButtonLaf.componentSize, (juce::Point<float> (62.0f, 38.0f)));
+    EXPECT_EQ (editor.optionsButtonLaf.imageSize, (juce::Point<float> (62.0f, 38.0f)));
+    EXPECT_EQ (editor.optionsButtonLaf.imageCentre, (juce::Point<float> (31.0f, 19.0f)));
+}
+
+TEST (PluginEditor, SizeRulesComeFromTheDisplaysAndTheDesignShape)
+{
+    Editor e;
+    auto& editor = *e.editor;
+    const auto expected = WindowSizeRules::limitsFor (
+        juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 808);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 603);
+    EXPECT_EQ (constrainer->getMaximumWidth(), expected.maxWidth);
+    EXPECT_EQ (constrainer->getMaximumHeight(), expected.maxHeight);
+    EXPECT_EQ (editor.isResizable(), expected.resizable());
+    EXPECT_EQ (constrainer->getFixedAspectRatio(), (double) (808.5f / 603.0f));
+}
+
+TEST (PluginEditor, StoredSizeOfAnotherShapeOrBeyondAnyIntOpensWithinTheLimits)
+{
+    struct Case { juce::var w, h; };
+    const Case cases[] = { { 1200, 600 }, { 1.3e30, 1.0e30 }, { "InvalidTree", 603 }, { -808, -603 } };
+
+    for (const auto& c : cases)
+    {
+        Editor e ([&c] (PluginProcessor& p)
+        {
+            p.setEXTRAState (c.w, Globals::pWindowWidth, Globals::pEXTRATree);
+            p.setEXTRAState (c.h, Globals::pWindowHeight, Globals::pEXTRATree);
+        });
+        const auto* constrainer = e.editor->getConstrainer();
+        EXPECT_GE (e.editor->getWidth(), 808) << c.w.toString();
+        EXPECT_LE (e.editor->getWidth(), constrainer->getMaximumWidth()) << c.w.toString();
+        EXPECT_GE (e.editor->getHeight(), 603) << c.w.toString();
+        EXPECT_LE (e.editor->getHeight(), constrainer->getMaximumHeight()) << c.w.toString();
+    }
+}
+
+TEST (PluginEditor, ThemeFollowsTheOptionOrElseThePreset)
+{
+    struct Case { juce::var option, presetTheme; bool newTheme; };
+    const Case cases[] = {
+        { "newtheme", "oldtheme", true },
+        { "OLDTHEME", "newtheme", false },
+        { "preset", "oldtheme", false },
+        { "preset", "newtheme", true },
+        { "InvalidTree", "InvalidTree", true },   // nothing stored
+        { "preset", "something", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        Editor e ([&c] (PluginProcessor& p)
+        {
+            if (c.option != juce::var ("InvalidTree"))
+                p.setEXTRAState (c.option, Globals::pThemeOpt, Globals::pEXTRATree);
+            if (c.presetTheme != juce::var ("InvalidTree"))
+                p.setEXTRAState (c.presetTheme, Globals::pThemeBtn, Globals::pEXTRATree);
+        });
+        EXPECT_EQ (Globals::pluginTheme, c.newTheme) << c.option.toString() << " / " << c.presetTheme.toString();
+        EXPECT_TRUE (samePixels (e.editor->backgroundImage, Artwork::background (c.newTheme ? 1 : 0)))
+            << c.option.toString() << " / " << c.presetTheme.toString();
+    }
+
+    // A later change of the option is applied by the next check.
+    Editor e;
+    e.setting (Globals::pThemeOpt, Globals::pOldThemeValue);
+    e.editor->checkTheme();
+    EXPECT_FALSE (Globals::pluginTheme);
+    e.setting (Globals::pThemeOpt, Globals::pNewThemeValue);
+    e.editor->checkTheme();
+    EXPECT_TRUE (Globals::pluginTheme);
+}
+
+TEST (PluginEditor, RecordsTheVersionThatLastOpenedTheState)
+{
+    Editor first;
+    EXPECT_EQ (first.processor.previousVersion, "InvalidTree");
+    EXPECT_EQ (first.processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.6.0");
+
+    Editor older ([] (PluginProcessor& p) { p.setEXTRAState ("1.2.3", Globals::pVersion, Globals::pEXTRATree); });
+    EXPECT_EQ (older.processor.previousVersion, "1.2.3");
+    EXPECT_EQ (older.processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.6.0");
+}
+
+TEST (PluginEditor, InstallsTheEmbeddedTypefaceForEveryText)
+{
+    Editor e;
+    const auto face = Artwork::typeface();
+    ASSERT_NE (face, nullptr);
+    const juce::Font font (15.0f);
+    EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (font), face);
+    EXPECT_EQ (font.getTypefacePtr()->getName(), face->getName());
+}
+
+TEST (PluginEditor, AboutBoxOpensOverTheWindowAndAClickOutsideTheLinkClosesIt)
+{
+    Editor e;
+    auto& editor = *e.editor;
+    auto& about = editor.versionWindow;
+
+    editor.timerCallback (PluginEditor::aboutTimer);
+    EXPECT_FALSE (about.isVisible());
+    EXPECT_TRUE (editor.optionsButton.isVisible());
+
+    editor.handleMenuResult (PluginEditor::aboutItem);
+    EXPECT_EQ (about.showAbout, 1);
+    EXPECT_EQ (editor.aboutBackdrop.getBounds(), editor.getLocalBounds());
+    EXPECT_FALSE (about.isVisible()) << "shown by the next tick, not at once";
+
+    editor.timerCallback (PluginEditor::aboutTimer);
+    EXPECT_TRUE (about.isVisible());
+    EXPECT_FALSE (editor.optionsButton.isVisible());
+
+    // The link keeps it open; the logo and the window close it.
+    editor.mouseDown (GuiTest::mouseEvent (about.webLink, { 5.0f, 5.0f }));
+    EXPECT_EQ (about.showAbout, 1);
+    editor.mouseDown (GuiTest::mouseEvent (about, { 50.0f, 125.0f }));
+    EXPECT_EQ (about.showAbout, 0);
+    EXPECT_TRUE (about.isVisible()) << "hidden by the next tick";
+
+    editor.timerCallback (PluginEditor::aboutTimer);
+    EXPECT_FALSE (about.isVisible());
+    EXPECT_TRUE (editor.optionsButton.isVisible());
+
+    editor.handleMenuResult (PluginEditor::aboutItem);
+    editor.timerCallback (PluginEditor::aboutTimer);
+    editor.mouseDown (GuiTest::mouseEvent (editor, { 700.0f, 500.0f }));
+    editor.timerCallback (PluginEditor::aboutTimer);
+    EXPECT_FALSE (about.isVisible());
+}
+
+TEST (PluginEditor, BackdropIsTheWindowBlurredByANormalisedGaussian)
+{
+    // One white pixel on black spreads into the kernel itself.
+    juce::Image dot (juce::Image::ARGB, 21, 21, true);
+    dot.clear (dot.getBounds(), juce::Colours::black);
+    dot.setPixelAt (10, 10, juce::Colours::white);
+
+    const auto blurred = PluginEditor::blurredBackdrop (dot);
+    ASSERT_EQ (blurred.getBounds(), dot.getBounds());
+
+    double total = 0.0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            total += std::exp (-(dx * dx + dy * dy) / 18.0);
+
+    for (int dy = -4; dy <= 4; ++dy)
+    {
+        for (int dx = -4; dx <= 4; ++dx)
+        {
+            const auto inside = std::abs (dx) <= 3 && std::abs (dy) <= 3;
+            const auto expected = inside ? 255.0 * std::exp (-(dx * dx + dy * dy) / 18.0) / total : 0.0;
+            EXPECT_NEAR (blurred.getPixelAt (10 + dx, 10 + dy).getRed(), expected, 1.01) << dx << ", " << dy;
+        }
+    }
+
+    // An even field stays as it was: the weights sum to one.
+    juce::Image even (juce::Image::ARGB, 16, 16, true);
+    even.clear (even.getBounds(), juce::Colour::fromRGB (120, 60, 30));
+    const auto evenBlurred = PluginEditor::blurredBackdrop (even);
+    EXPECT_NEAR (evenBlurred.getPixelAt (8, 8).getRed(), 120, 1);
+    EXPECT_NEAR (evenBlurred.getPixelAt (8, 8).getGreen(), 60, 1);
+}
+
+TEST (PluginEditor, PaintsTheBackgroundOrTheVeiledBackdrop)
+{
+    Editor e;
+    auto& editor = *e.editor;
+    const auto background = editor.backgroundImage;
+    ASSERT_TRUE (background.isValid());
+
+    // The background fills the window at the artwork's aspect ratio.
+    const auto plain = GuiTest::paint (editor);
+    const juce::Point<int> spot { 400, 300 };
+    const auto source = background.getPixelAt (spot.x * background.getWidth() / 808,
+                                               spot.y * background.getWidth() / 808);
+    const auto shown = plain.getPixelAt (spot.x, spot.y);
+    EXPECT_NEAR (shown.getRed(), source.getRed(), 24);
+    EXPECT_NEAR (shown.getGreen(), source.getGreen(), 24);
+
+    // A known backdrop under a 20 % veil of grey 35.
+    editor.versionWindow.showAbout = 1;
+    editor.aboutBackdrop = juce::Image (juce::Image::ARGB, 808, 603, true);
+    editor.aboutBackdrop.clear (editor.aboutBackdrop.getBounds(), juce::Colour::fromRGB (200, 100, 0));
+    const auto veiled = GuiTest::paint (editor).getPixelAt (spot.x, spot.y);
+    EXPECT_NEAR (veiled.getRed(), 0.8 * 200 + 0.2 * 35, 1.5);
+    EXPECT_NEAR (veiled.getGreen(), 0.8 * 100 + 0.2 * 35, 1.5);
+    EXPECT_NEAR (veiled.getBlue(), 0.2 * 35, 1.5);
+
+    // With no snapshot only the veil is drawn.
+    editor.aboutBackdrop = {};
+    const auto bare = GuiTest::paint (editor).getPixelAt (spot.x, spot.y);
+    EXPECT_EQ (bare.getAlpha(), (juce::uint8) juce::roundToInt (0.2 * 255));
+}
+
+TEST (PluginEditor, OptionsMenuTicksTheThemeOption)
+{
+    struct Case { juce::var option; int ticked; };
+    const Case cases[] = {
+        { "newtheme", PluginEditor::themeNewItem },
+        { "OldTheme", PluginEditor::themeOldItem },
+        { "preset", PluginEditor::themePresetItem },
+        { "InvalidTree", PluginEditor::themePresetItem },
+    };
+
+    for (const auto& c : cases)
+    {
+        Editor e ([&c] (PluginProcessor& p)
+        {
+            if (c.option != juce::var ("InvalidTree"))
+                p.setEXTRAState (c.option, Globals::pThemeOpt, Globals::pEXTRATree);
+        });
+
+        juce::Array<int> ids, ticked;
+        juce::StringArray texts;
+        const auto menu = e.editor->buildOptionsMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        {
+            const auto& item = it.getItem();
+            texts.add (item.text);
+            if (item.itemID != 0)
+                ids.add (item.itemID);
+            if (item.isTicked)
+                ticked.add (item.itemID);
+            EXPECT_TRUE (item.isEnabled) << item.text;
+        }
+
+        EXPECT_EQ (texts.joinIntoString ("|"),
+                   "About|User Guide|English|German|Japanese|Theme Settings|New|Old|Preset");
+        EXPECT_EQ (ids, juce::Array<int> ({ 1, 4, 6, 8, 14, 15, 16 }));
+        EXPECT_EQ (ticked, juce::Array<int> ({ c.ticked })) << c.option.toString();
+    }
+}
+
+TEST (PluginEditor, ThemeChoicesAreStoredInTheStateAndApplied)
+{
+    struct Case { int item; const char* stored; bool newTheme; };
+    const Case cases[] = {
+        { PluginEditor::themeOldItem, "oldtheme", false },
+        { PluginEditor::themeNewItem, "newtheme", true },
+        { PluginEditor::themePresetItem, "preset", false },   // the preset's own theme: old below
+    };
+
+    Editor e;
+    e.setting (Globals::pThemeBtn, Globals::pOldThemeValue);
+
+    for (const auto& c : cases)
+    {
+        e.processor.nonParamStateChanged = false;
+        e.editor->handleMenuResult (c.item);
+        EXPECT_EQ (e.processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree).toString(), c.stored);
+        EXPECT_EQ (Globals::pluginTheme, c.newTheme) << c.stored;
+        EXPECT_TRUE (e.processor.nonParamStateChanged.load()) << c.stored;
+    }
+}
+
+TEST (PluginEditor, DismissedOrUnknownMenuChoicesChangeNothing)
+{
+    Editor e;
+    const auto before = e.processor.apvts.copyState().toXmlString();
+
+    for (int id : { 0, 2, 3, 5, 7, 9, 10, 11, 17, -1 })
+        e.editor->handleMenuResult (id);
+
+    EXPECT_EQ (e.processor.apvts.copyState().toXmlString(), before);
+    EXPECT_EQ (e.editor->versionWindow.showAbout, 0);
+}
+
+TEST (PluginEditor, HostFindsTheParameterOfAControlByItsName)
+{
+    Editor e;
+    struct Case { const char* name; int index; };
+    juce::ToggleButton control;
+
+    for (auto* parameter : e.processor.getParameters())
+    {
+        const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        ASSERT_NE (withId, nullptr);
+        control.setName (withId->paramID);
+        EXPECT_EQ (e.editor->getControlParameterIndex (control), parameter->getParameterIndex()) << withId->paramID;
+    }
+
+    for (const auto* name : { "", "ov_tamsel_theme_btn", "nothing" })
+    {
+        control.setName (name);
+        EXPECT_EQ (e.editor->getControlParameterIndex (control), -1) << name;
+    }
+}
+
+TEST (PluginEditor, UserGuidesLieBelowTheRedirectedSharedFolder)
+{
+    Editor e;
+    const juce::File shared (juce::SystemStats::getEnvironmentVariable ("TAMSEL_SHARED_DOCUMENTS", {}));
+    const auto folder = shared.getChildFile ("Orvane/Tamsel/User Guides");
+
+    EXPECT_EQ (e.editor->userGuideEN, folder.getChildFile ("Tamsel User Guide-EN.pdf"));
+    EXPECT_EQ (e.editor->userGuideDE, folder.getChildFile ("Tamsel User Guide-DE.pdf"));
+    EXPECT_EQ (e.editor->userGuideJA, folder.getChildFile ("Tamsel User Guide-JA.pdf"));
+}
+
+TEST (PluginEditor, ProcessorOpensThisWindow)
+{
+    PluginProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    EXPECT_NE (dynamic_cast<PluginEditor*> (editor.get()), nullptr);
+    processor.editorBeingDeleted (editor.get());
+}
+} // namespace
