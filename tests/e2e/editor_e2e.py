@@ -67,6 +67,16 @@ def stop(process, first_signal, grace):
         return None
 
 
+# Repainting a part of a scaled image can round a channel differently from
+# painting it whole; a pixel counts as changed only beyond that.
+TOLERANCE = 12
+
+
+def differs(a, b, i):
+    return abs(a[i] - b[i]) > TOLERANCE or abs(a[i + 1] - b[i + 1]) > TOLERANCE or \
+        abs(a[i + 2] - b[i + 2]) > TOLERANCE
+
+
 class Shot:
     """An RGB screenshot of a rectangle of the screen."""
 
@@ -110,10 +120,21 @@ class Shot:
             if a == b:
                 continue
             for x in range(max(0, x0), min(self.width, x1)):
-                if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3] and not any(
+                if differs(a, b, x * 3) and not any(
                         rx0 <= x < rx1 and ry0 <= y < ry1 for rx0, ry0, rx1, ry1 in outside):
                     count += 1
         return count
+
+    def changed_box(self, other):
+        """The smallest rectangle (x0, y0, x1, y1) holding every pixel that differs."""
+        xs, ys = [], []
+        stride = self.width * 3
+        for y in range(self.height):
+            a, b = self.pixels[y * stride:(y + 1) * stride], other.pixels[y * stride:(y + 1) * stride]
+            if a != b and any(differs(a, b, x * 3) for x in range(self.width)):
+                ys.append(y)
+                xs.extend(x for x in range(self.width) if differs(a, b, x * 3))
+        return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
     def mean_brightness(self, box):
         x0, y0, x1, y1 = box
@@ -139,7 +160,9 @@ class Session:
         self.app = None
         self.window = None
         self.env = None
-        self.bar = 0
+        # The program's own frame around the editor: its title bar and
+        # notification bar above it, a border around it (left, top, right, bottom).
+        self.frame = (0, 0, 0, 0)
 
     # -- the X server -------------------------------------------------------
     def start_server(self):
@@ -228,13 +251,23 @@ class Session:
         stop(self.xvfb, signal.SIGTERM, 5.0)
 
     # -- looking and touching -------------------------------------------------
+    def measure_frame(self, editor_size):
+        """Learns the frame from the window around an editor of known size."""
+        _, _, w, h = self.geometry()
+        side = (w - editor_size[0]) // 2
+        self.frame = (side, h - editor_size[1] - side, side, side)
+        if side < 0 or w - editor_size[0] != 2 * side or self.frame[1] < 0:
+            raise Failure("a %d x %d window cannot hold the %d x %d editor" % (w, h, *editor_size))
+        return self.frame
+
     def editor_area(self):
-        """The editor's rectangle on the screen: the window less the program's bar."""
+        """The editor's rectangle on the screen: the window less the program's frame."""
         x, y, w, h = self.geometry()
-        return x, y + self.bar, w, h - self.bar
+        left, top, right, bottom = self.frame
+        return x + left, y + top, w - left - right, h - top - bottom
 
     def shot(self):
-        data = self.x("import", "-silent", "-window", "root", "ppm:-")
+        data = self.x("import", "-silent", "-window", "root", "-depth", "8", "ppm:-")
         screen = Shot.from_ppm(data)
         x, y, w, h = self.editor_area()
         return screen.crop(x, y, w, h)
@@ -297,7 +330,8 @@ def check_click(session, layout, name, target, allowed=(), min_changed=20):
     after = session.settled_shot(ignore=ignore)
     stray = after.changed(before, outside=ignore)
     if stray:
-        raise Failure("%s: %d pixels changed outside its region" % (name, stray))
+        raise Failure("%s: %d pixels changed outside its region, within %s"
+                      % (name, stray, after.changed_box(before)))
     print("ok: %s changed %d pixels of its region, nothing else" % (name, after.changed(before, inside=region)))
     return after
 
@@ -315,7 +349,26 @@ def check_theme(session, layout, shots_dir):
         after.save_png(os.path.join(shots_dir, "window-theme-2.png"))
 
 
-def check_about(session, layout):
+def screen_box(session, window):
+    x, y, w, h = session.geometry(window)
+    return x, y, x + w, y + h
+
+
+def choose_menu_item(session, menu, row):
+    """Points at a row of an open menu, waits for it to light up, clicks it."""
+    x0, y0, x1, y1 = screen_box(session, menu)
+    if y1 - y0 < 40:
+        raise Failure("the menu is only %d pixels high" % (y1 - y0))
+    whole = lambda: Shot.from_ppm(session.x("import", "-silent", "-window", "root", "-depth", "8", "ppm:-"))
+    before = whole().crop(x0, y0, x1 - x0, y1 - y0)
+    # Rows are about 22 pixels high below a 2-pixel border.
+    point = (x0 + (x1 - x0) // 2, y0 + 12 + 22 * row)
+    session.x("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
+    poll("the menu row to light up", lambda: whole().crop(x0, y0, x1 - x0, y1 - y0).changed(before) > 50)
+    session.x("xdotool", "click", "1")
+
+
+def check_about(session, layout, shots_dir=None):
     """Options button, then About in the menu, then a click on the box closes it."""
     size = session.editor_area()[2:]
     before = session.settled_shot()
@@ -327,21 +380,20 @@ def check_about(session, layout):
         return next(iter(now), None)
 
     menu = poll("the options menu to open", menu_window)
-    mx, my, mw, mh = session.geometry(menu.decode())
-    if mh < 40:
-        raise Failure("the options menu is only %d pixels high" % mh)
-    # "About" is the menu's first item.
-    session.x("xdotool", "mousemove", "--sync", str(mx + mw // 2), str(my + 10), "click", "1")
-    session.move_away()
+    choose_menu_item(session, menu.decode(), 0)
 
     about = layout.rect("about", size)
     poll("the About box to open", lambda: session.shot().mean_brightness(about) < 0.6 * max(
         0.01, before.mean_brightness(about)))
     shown = session.settled_shot()
-    if shown.changed(before) < shown.width * shown.height // 2:
-        raise Failure("the About box left most of the window as it was")
-    print("ok: About shown (box brightness %.2f, was %.2f)" % (shown.mean_brightness(about),
-                                                              before.mean_brightness(about)))
+    # Behind the box the window is blurred: its edges and lettering soften.
+    softened = shown.changed(before, outside=[about])
+    if softened < shown.width * shown.height // 200:
+        raise Failure("behind the About box only %d pixels changed" % softened)
+    if shots_dir:
+        shown.save_png(os.path.join(shots_dir, "window-about.png"))
+    print("ok: About shown (box brightness %.2f, was %.2f; %d pixels blurred behind it)"
+          % (shown.mean_brightness(about), before.mean_brightness(about), softened))
 
     # A click on the box's logo, away from the link, closes it.
     x0, y0, x1, y1 = about
@@ -380,13 +432,14 @@ def run(args):
     try:
         session.start_server()
         session.launch()
-        _, _, w, h = session.geometry()
-        session.bar = h - DEFAULT_EDITOR[1]
-        if w != DEFAULT_EDITOR[0] or session.bar not in (0, 30):
-            raise Failure("first window is %d x %d, not the default size" % (w, h))
-        print("ok: first window %d x %d (program bar %d)" % (w, h, session.bar))
+        # The program adds a 30-pixel notification bar above the editor, and
+        # without a window manager its own title bar and border too.
+        frame = session.measure_frame(DEFAULT_EDITOR)
+        if frame[1] < 30 or frame[1] > 80 or frame[0] > 10:
+            raise Failure("the first window's frame %s does not hold a %d x %d editor" % (frame, *DEFAULT_EDITOR))
+        print("ok: first window holds the editor at its default size (frame %s)" % (frame,))
 
-        check_about(session, layout)
+        check_about(session, layout, args.screenshots)
 
         first_size = session.editor_area()[2:]
         reference = session.settled_shot()
@@ -398,7 +451,8 @@ def run(args):
             raise Failure("reopened at %s, closed at %s" % (session.editor_area()[2:], first_size))
         again = session.settled_shot()
         if again.changed(reference):
-            raise Failure("the reopened window differs from the closed one in %d pixels" % again.changed(reference))
+            raise Failure("the reopened window differs from the closed one in %d pixels within %s"
+                          % (again.changed(reference), again.changed_box(reference)))
         print("ok: reopened as it was closed")
 
         check_resize(session)
@@ -406,6 +460,13 @@ def run(args):
         ok = True
     except Failure as failure:
         print("FAILED: %s" % failure)
+        if args.failure_shot and session.env:
+            try:
+                subprocess.run(["import", "-silent", "-window", "root", args.failure_shot], env=session.env,
+                               timeout=STEP_TIMEOUT)
+                print("the screen at the failure: %s" % args.failure_shot)
+            except (OSError, subprocess.SubprocessError):
+                pass
     finally:
         session.shutdown()
         if not ok:
@@ -424,6 +485,7 @@ def main():
     parser.add_argument("--standalone", required=True)
     parser.add_argument("--layout-tool", required=True, help="program that prints the design table")
     parser.add_argument("--screenshots", help="folder to write the README screenshots into")
+    parser.add_argument("--failure-shot", help="PNG file to keep the screen in when a check fails")
     args = parser.parse_args()
 
     def on_signal(number, _frame):
