@@ -12,6 +12,7 @@ Every wait polls with a deadline; the X server and the program are stopped on
 every path (a normal end, a failure, a signal, and the death of this script).
 
 Usage: editor_e2e.py --standalone PATH --layout-tool PATH [--screenshots DIR]
+       editor_e2e.py --under-x -- COMMAND [ARGS...]   (runs a command in a private X server)
 """
 
 import argparse
@@ -480,12 +481,33 @@ def run(args):
     return 0 if ok else 1
 
 
+def run_under_x(command):
+    """Runs a command with DISPLAY set to a private X server, stopped afterwards."""
+    scratch = tempfile.mkdtemp(prefix="tamsel-x-")
+    session = Session(None, scratch)
+    process = None
+    try:
+        session.start_server()
+        env = dict(os.environ, DISPLAY=session.env["DISPLAY"])
+        process = subprocess.Popen(command, env=env, preexec_fn=die_with_parent)
+        return process.wait()
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    finally:
+        stop(process, signal.SIGTERM, 5.0)
+        session.shutdown()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--standalone", required=True)
-    parser.add_argument("--layout-tool", required=True, help="program that prints the design table")
+    parser.add_argument("--under-x", action="store_true", help="run the command after -- in a private X server")
+    parser.add_argument("--standalone")
+    parser.add_argument("--layout-tool", help="program that prints the design table")
     parser.add_argument("--screenshots", help="folder to write the README screenshots into")
     parser.add_argument("--failure-shot", help="PNG file to keep the screen in when a check fails")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
     def on_signal(number, _frame):
@@ -493,6 +515,13 @@ def main():
 
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
+    if args.under_x:
+        command = args.command[1:] if args.command[:1] == ["--"] else args.command
+        if not command:
+            parser.error("--under-x needs a command after --")
+        sys.exit(run_under_x(command))
+    if not args.standalone or not args.layout_tool:
+        parser.error("--standalone and --layout-tool are needed")
     sys.exit(run(args))
 
 
