@@ -110,6 +110,7 @@ public:
     int getType() const noexcept                 { return type.load(); }
     double getRandDepth() const noexcept         { return randDepth.load(); }
     double getRandTime() const noexcept          { return randTime.load(); }
+    bool getSmoothRandom() const noexcept        { return smoothRandom.load(); }
     double getSampleRate() const noexcept        { return sampleRate; }
     /** The gain the output modes use now (processing thread). */
     double getJitteredGain() const noexcept;

@@ -1,15 +1,8 @@
 #include "processor/ParameterTexts.h"
 
-#include <cmath>
+#include "processor/EqTables.h"
 
-namespace
-{
-    // Halves go away from zero, as the step and multiplier tables assume.
-    double nearest (double x)
-    {
-        return std::round (x);
-    }
-}
+#include <cmath>
 
 namespace ParameterTexts
 {
@@ -37,25 +30,14 @@ namespace ParameterTexts
         return v > 0.5f ? above : otherwise;
     }
 
-    float multiplierForPosition (int position)
-    {
-        return (float) (nearest (std::pow ((double) position, 1.58496) * 25.0 + 25.0) / 100.0);
-    }
-
     juce::String multiplier (float v)
     {
-        return fixed (multiplierForPosition ((int) v), 2);
-    }
-
-    int stepDb (int n)
-    {
-        const auto magnitude = nearest (std::pow ((double) std::abs (n), 1.25272) * 1.56076 + 0.159416);
-        return n > 0 ? (int) magnitude : -(int) magnitude;
+        return fixed (eqMultiplierForPosition ((int) v), 2);
     }
 
     juce::String eqGain (float v, float eqGainMultiplier)
     {
-        return fixed ((double) ((float) stepDb ((int) v) * eqGainMultiplier), 2);
+        return fixed ((double) ((float) eqFullScaleStepDb ((int) v) * eqGainMultiplier), 2);
     }
 
     float number (const juce::String& text)
@@ -66,16 +48,5 @@ namespace ParameterTexts
     float minusMagnitude (const juce::String& text)
     {
         return -std::abs (number (text));
-    }
-
-    int positionOfLabel (const juce::String& text, const juce::StringArray& labels)
-    {
-        const auto typed = text.trim();
-
-        for (int i = 0; i < labels.size(); ++i)
-            if (typed.equalsIgnoreCase (labels[i]))
-                return i;
-
-        return -1;
     }
 }

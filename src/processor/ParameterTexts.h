@@ -17,19 +17,14 @@ namespace ParameterTexts
     juce::String plainNumber (float v);
     juce::String choice (float v, const juce::String& above, const juce::String& otherwise);
 
-    // "EQ Mult." position 0, 1, 2 -> 0.25, 0.5, 1.0.
-    float multiplierForPosition (int position);
+    // "EQ Mult." position 0, 1, 2 shows 0.25, 0.5, 1.00.
     juce::String multiplier (float v);
 
-    // Full-scale step of an equaliser gain position: 0, ±2, ±4, ±6, ±9, ±12 dB.
-    int stepDb (int n);
+    // An equaliser gain position's full-scale step times the multiplier of
+    // the last band update: the dB the band really applies.
     juce::String eqGain (float v, float eqGainMultiplier);
 
     // The text's leading number; text without one gives 0.
     float number (const juce::String& text);
     float minusMagnitude (const juce::String& text);
-
-    // For a stepped control: the position whose label equals the text
-    // (ignoring case and surrounding spaces), else -1.
-    int positionOfLabel (const juce::String& text, const juce::StringArray& labels);
 }

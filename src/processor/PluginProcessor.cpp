@@ -4,7 +4,7 @@
 
 #include "processor/Globals.h"
 #include "processor/ParameterTexts.h"
-#include "processor/Platform.h"
+#include "processor/StateBlock.h"
 #include "dsp/OverSampling.h"
 
 #include <cmath>
@@ -92,59 +92,6 @@ namespace
     {
         return juce::String (juce::AudioProcessor::getWrapperTypeDescription (type)).equalsIgnoreCase ("AAX");
     }
-
-    // Only a finite number is a value; anything else in a stored state is
-    // treated as missing.
-    bool readFiniteNumber (const juce::var& value, double& result)
-    {
-        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
-        {
-            result = (double) value;
-            return std::isfinite (result);
-        }
-
-        const auto text = value.toString().trim();
-
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-            return false;
-
-        result = text.getDoubleValue();
-        return std::isfinite (result);
-    }
-
-    std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes)
-    {
-        constexpr juce::uint32 magic = 0x21324356;
-        constexpr int headerSize = 8;
-
-        if (data == nullptr || sizeInBytes <= headerSize)
-            return {};
-
-        const auto* bytes = static_cast<const char*> (data);
-
-        if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-            return {};
-
-        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-        if (length <= 0)
-            return {};
-
-        const auto textSize = juce::jmin (sizeInBytes - headerSize, length);
-
-        // The text is copied with a zero tail so that a truncated multi-byte
-        // sequence at the end cannot make the decoder read past the block.
-        juce::MemoryBlock text (bytes + headerSize, (size_t) textSize);
-        text.append ("\0\0\0\0", 4);
-
-        const auto* start = static_cast<const char*> (text.getData());
-
-        if (! juce::CharPointer_UTF8::isValidString (start, textSize))
-            return {};
-
-        return juce::parseXML (juce::String (juce::CharPointer_UTF8 (start),
-                                             juce::CharPointer_UTF8 (start + textSize)));
-    }
 }
 
 //==============================================================================
@@ -152,16 +99,26 @@ PluginProcessor::PluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      presetsFolder (Platform::productFolder().getChildFile ("Presets")),
-      apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
+      presetManager (PresetManager::defaultPresetsFolder(),
+                     PresetManager::mayWriteFor (wrapperType, juce::File::getSpecialLocation (juce::File::hostApplicationPath))),
+      apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout()),
+      compressor (std::make_unique<MCompressor<double>>()),
+      driveStage (std::make_unique<Losset> (&sampleRateHolder, &dcBlockerCorner)),
+      scHighPass (std::make_unique<MSIIR> (MSIIR::firstOrderHighPass)),
+      scHighShelf (std::make_unique<MSIIR> (MSIIR::highShelf)),
+      scLowShelf (std::make_unique<MSIIR> (MSIIR::lowShelf)),
+      inputGain (std::make_unique<MasterGain>()),
+      biasPreGain (std::make_unique<MasterGain>()),
+      biasPostGain (std::make_unique<MasterGain>()),
+      compOutGain (std::make_unique<MasterGain>()),
+      eqOutGain (std::make_unique<MasterGain>()),
+      mainOutLGain (std::make_unique<MasterGain>()),
+      mainOutRGain (std::make_unique<MasterGain>())
 {
-    inputGain = std::make_unique<MasterGain>();
-    biasPreGain = std::make_unique<MasterGain>();
-    biasPostGain = std::make_unique<MasterGain>();
-    compOutGain = std::make_unique<MasterGain>();
-    eqOutGain = std::make_unique<MasterGain>();
-    mainOutLGain = std::make_unique<MasterGain>();
-    mainOutRGain = std::make_unique<MasterGain>();
+    // The switches that are not parameters reach parameterChanged directly.
+    mirrorBindings.add ({ &Globals::pFXSwitch, &fxSwitchValue });
+    mirrorBindings.add ({ &pTXEmuTypeSlider, &txEmuTypeSliderValue });
+    mirrorBindings.add ({ &pTXEmuSlider, &txEmuSliderValue });
 
     for (const auto& id : parameterIds)
         apvts.addParameterListener (id, this);
@@ -177,11 +134,7 @@ PluginProcessor::PluginProcessor()
     for (auto& oversampler : eqOversamplers)
         oversampler->reset();
 
-    // Until a host prepares it, the processor runs at its default rate and
-    // block size rather than refusing audio.
-    prepareFrame (processSpec);
-    setMeterRampLengths (processSpec.sampleRate);
-    resetMeters();
+    prepareForDefaults();
 
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }
@@ -301,294 +254,6 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
 //==============================================================================
 const juce::String PluginProcessor::getName() const { return "Tamsel"; }
 
-void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
-        sampleRate = processSpec.sampleRate;
-
-    processSpec = { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), (juce::uint32) mainInputChannels() };
-    prepareFrame (processSpec);
-
-    setMeterRampLengths (sampleRate);
-    resetMeters();
-    startTimer (meterFallTimer, 50);
-    startTimer (holdTimerL, (int) peakHoldMs);
-    startTimer (holdTimerR, (int) peakHoldMs);
-
-    biasSmoother.reset ((int) std::floor ((double) 0.001f * sampleRate));
-    biasSmoother.setCurrentAndTargetValue ((double) biasSliderValue.get());
-    biasSampleCount = 0;
-
-    setGainImmediately (*inputGain, inputSliderValue.get());
-    setGainImmediately (*biasPreGain, biasSliderValue.get());
-    setGainImmediately (*biasPostGain, -biasSliderValue.get());
-    setGainImmediately (*compOutGain, compOutSliderValue.get());
-    setGainImmediately (*eqOutGain, eqOutGainSliderValue.get());
-    setGainImmediately (*mainOutLGain, mainOutLSliderValue.get());
-    setGainImmediately (*mainOutRGain, mainOutRSliderValue.get());
-}
-
-void PluginProcessor::prepareFrame (const juce::dsp::ProcessSpec& spec)
-{
-    preparedBlockSize = (int) spec.maximumBlockSize;
-    const auto channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
-
-    for (auto* buffer : { &doubleBuffer, &dryBuffer, &punchBuffer, &sideChainBuffer })
-        buffer->setSize (channels, preparedBlockSize);
-
-    const juce::dsp::ProcessSpec delaySpec { spec.sampleRate, spec.maximumBlockSize, 2 };
-    for (auto* delay : { sideChainDelay.get(), dryDelay.get(), punchDelay.get() })
-        delay->prepare (delaySpec);
-
-    for (auto& oversampler : eqOversamplers)
-    {
-        oversampler->initProcessing ((size_t) preparedBlockSize);
-        oversampler->reset();
-    }
-
-    updateOS();
-    appliedLatency = -1;
-    applyPendingLatency();
-}
-
-int PluginProcessor::mainInputChannels() const noexcept
-{
-    const auto* bus = getBus (true, 0);
-    return bus != nullptr ? bus->getNumberOfChannels() : 0;
-}
-
-void PluginProcessor::releaseResources() {}
-
-//==============================================================================
-void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    processInSlices (buffer, midi);
-}
-
-void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    processInSlices (buffer, midi);
-}
-
-// A host block longer than the prepared size is processed in slices of the
-// prepared size, so that no buffer ever has to grow on the audio thread.
-template <typename Sample>
-void PluginProcessor::processInSlices (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
-{
-    const auto total = buffer.getNumSamples();
-
-    if (total <= 0)
-    {
-        stepBiasSmoother (0);
-        const juce::SpinLock::ScopedLockType lock (meterLock);
-        resetMeters();
-        return;
-    }
-
-    const auto channels = juce::jmin (buffer.getNumChannels(), doubleBuffer.getNumChannels());
-
-    for (int start = 0; start < total; start += preparedBlockSize)
-    {
-        const auto length = juce::jmin (preparedBlockSize, total - start);
-        juce::AudioBuffer<Sample> slice (buffer.getArrayOfWritePointers(), channels, start, length);
-        stepBiasSmoother (length);
-        processSlice (slice, midi);
-    }
-}
-
-void PluginProcessor::processSlice (juce::AudioBuffer<double>& slice, juce::MidiBuffer& midi)
-{
-    processBlockInDouble (slice, midi);
-}
-
-void PluginProcessor::processSlice (juce::AudioBuffer<float>& slice, juce::MidiBuffer& midi)
-{
-    juce::AudioBuffer<double> work (doubleBuffer.getArrayOfWritePointers(), slice.getNumChannels(), slice.getNumSamples());
-    convertFloatBufferToDouble (slice, work);
-    processBlockInDouble (work, midi);
-    convertDoubleBufferToFloat (work, slice);
-}
-
-void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
-{
-    applyPendingLatency();
-
-    juce::AudioBuffer<double> dry (dryBuffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        dry.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
-    dryDelay->process (dry);
-
-    if (bypassBtnValue.get() != 0.0f)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.copyFrom (ch, 0, dry, ch, 0, buffer.getNumSamples());
-        return;
-    }
-
-    // From here on a non-finite input sample counts as silence, so that it
-    // cannot lodge in a filter's state and silence the chain for good.
-    replaceNonFiniteWithSilence (buffer);
-
-    const juce::SpinLock::ScopedTryLockType meterScope (meterLock);
-    metersAvailable = meterScope.isLocked();
-
-    if (metersAvailable && meterLPosValue.get() == 0.0f)
-    {
-        calculateLevel (rmsInL, buffer, 0, Globals::rms);
-        calculateLevel (peakInL, buffer, 0, Globals::peak);
-        processLevelValue (vuInL, buffer, 0);
-    }
-
-    if (metersAvailable && meterRPosValue.get() == 0.0f)
-        vuMeterInRMeasurements (buffer);
-
-    sideChainBuffer.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        sideChainBuffer.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
-
-    processWet (buffer, midi);
-
-    if (! metersAvailable)
-        return;
-
-    const auto inputs = mainInputChannels();
-    processLevelValue (vuOutL, buffer, 0);
-    if (inputs == 2)
-        processLevelValue (vuOutR, buffer, 1);
-    calculateLevel (rmsOutL, buffer, 0, Globals::rms);
-    if (inputs >= 2)
-        calculateLevel (rmsOutR, buffer, 1, Globals::rms);
-    calculateLevel (peakOutL, buffer, 0, Globals::peak);
-    if (inputs >= 2)
-        calculateLevel (peakOutR, buffer, 1, Globals::peak);
-
-    publishMeters();
-    metersAvailable = false;
-}
-
-// The chain grows stage by stage; what exists runs here in its final order.
-void PluginProcessor::processWet (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
-{
-    inputGain->process (buffer);
-
-    if (metersAvailable && meterLPosValue.get() != 0.0f)
-    {
-        calculateLevel (rmsInL, buffer, 0, Globals::rms);
-        calculateLevel (peakInL, buffer, 0, Globals::peak);
-        processLevelValue (vuInL, buffer, 0);
-    }
-
-    if (metersAvailable && meterRPosValue.get() != 0.0f)
-        vuMeterInRMeasurements (buffer);
-
-    if (eqActvBtnValue.get() != 0.0f)
-    {
-        if (isEqOversampled())
-        {
-            juce::dsp::AudioBlock<double> block (buffer);
-            auto& oversampler = *eqOversamplers[(size_t) eqOversamplerIndex];
-            oversampler.processSamplesUp (block);
-            oversampler.processSamplesDown (block);
-        }
-
-        eqOutGain->process (buffer);
-    }
-
-    biasPreGain->process (buffer);
-    biasPostGain->process (buffer);
-
-    mainOutLGain->process (buffer, 0);
-    mainOutRGain->process (buffer, 1);
-
-    if (! isNonRealtime() && editorActive.load())
-        buffer.applyGain ((double) fadeGain.load());
-
-    if (phaseBtnValue.get() != 0.0f)
-        buffer.applyGain (-1.0);
-}
-
-void PluginProcessor::replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0;
-    }
-}
-
-//==============================================================================
-bool PluginProcessor::isEqOversampled() const noexcept
-{
-    return osButtonValue.get() != 0.0f || processSpec.sampleRate < 88200.0;
-}
-
-void PluginProcessor::updateOS()
-{
-    int latency = 0;
-
-    if (eqActvBtnValue.get() != 0.0f && isEqOversampled())
-        latency = (int) eqOversamplers[(size_t) eqOversamplerIndex]->getLatencyInSamples();
-
-    pendingLatency = latency;
-    setLatencySamples (latency);
-}
-
-void PluginProcessor::applyPendingLatency() noexcept
-{
-    const auto latency = pendingLatency.load();
-
-    if (latency == appliedLatency)
-        return;
-
-    for (auto* delay : { sideChainDelay.get(), dryDelay.get(), punchDelay.get() })
-        delay->setDelay ((double) latency);
-
-    appliedLatency = latency;
-}
-
-//==============================================================================
-void PluginProcessor::stepBiasSmoother (int numSamples) noexcept
-{
-    // The drive ramp advances one step per 500 samples whatever the block
-    // size, so a change always takes about half a second.
-    if ((double) biasSliderValue.get() != biasSmoother.getTargetValue())
-        biasSmoother.setTargetValue ((double) biasSliderValue.get());
-
-    biasSampleCount += numSamples;
-    const auto steps = biasSampleCount / biasSamplesPerStep;
-    biasSampleCount %= biasSamplesPerStep;
-
-    biasSmoother.skip (steps);
-    setBiasGains (biasSmoother.getCurrentValue());
-}
-
-void PluginProcessor::setBiasGains (double driveDb) noexcept
-{
-    biasPreGain->setGain (driveDb > -100.0 ? (double) (float) std::pow (10.0, driveDb / 20.0) : 0.0);
-    biasPostGain->setGain (driveDb < 100.0 ? (double) (float) std::pow (10.0, -driveDb / 20.0) : 0.0);
-}
-
-double PluginProcessor::decibelsToGain (float db) noexcept
-{
-    return db > -100.0f ? (double) std::pow (10.0f, db / 20.0f) : 0.0;
-}
-
-void PluginProcessor::setGainTarget (MasterGain& gain, float db) noexcept
-{
-    gain.setGain (decibelsToGain (db));
-}
-
-void PluginProcessor::setGainImmediately (MasterGain& gain, float db) noexcept
-{
-    gain.setGainImmediately (juce::jlimit (0.0, 100.0, decibelsToGain (db)));
-}
-
-//==============================================================================
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
 
@@ -633,59 +298,21 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         copy = apvts.copyState();
     }
 
-    if (auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
+    destData = StateBlock::encode (copy);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = decodeStateBlock (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (sizeInBytes <= 0)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = StateBlock::decodeParameterState (data, (size_t) sizeInBytes, apvts);
 
     if (! tree.isValid())
         return;
 
-    sanitiseParameterValues (tree);
-
     const juce::ScopedLock lock (stateLock);
     apvts.replaceState (tree);
-}
-
-void PluginProcessor::sanitiseParameterValues (juce::ValueTree& tree) const
-{
-    // A parameter the block does not mention keeps its current value: it is
-    // added to the block as it stands, after everything the block holds.
-    for (const auto& id : parameterIds)
-    {
-        if (tree.getChildWithProperty (idProperty, id).isValid())
-            continue;
-
-        auto* parameter = apvts.getParameter (id);
-        juce::ValueTree element (Globals::pJUCETree);
-        element.setProperty (idProperty, id, nullptr);
-        element.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
-        tree.appendChild (element, nullptr);
-    }
-
-    for (auto child : tree)
-    {
-        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-            apvts.getParameter (child.getProperty (idProperty).toString()));
-
-        if (parameter == nullptr || ! child.hasProperty (valueProperty))
-            continue;
-
-        double value = 0.0;
-
-        if (! readFiniteNumber (child.getProperty (valueProperty), value))
-            child.setProperty (valueProperty,
-                               (double) parameter->convertFrom0to1 (parameter->getDefaultValue()),
-                               nullptr);
-    }
 }
 
 juce::var PluginProcessor::getEXTRAState (juce::String id, juce::String treeType)
@@ -752,203 +379,21 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case meterFallTimer:
-        {
-            const auto steps = (int) (float) (processSpec.sampleRate * (double) 0.1f);
-            const juce::SpinLock::ScopedLockType lock (meterLock);
-
-            for (auto* meter : allMeters())
-                meter->skip (steps);
-
-            publishMeters();
+            advanceMeterFall();
             break;
-        }
 
         case holdTimerL:
         case holdTimerR:
             handleHoldTimer (timerID);
             break;
 
+        case handOverTimer:
+            carryOutRequests();
+            break;
+
         default:
             break;
     }
-}
-
-//==============================================================================
-std::array<juce::SmoothedValue<double>*, 12> PluginProcessor::allMeters() noexcept
-{
-    return { &rmsInL, &rmsInR, &rmsOutL, &rmsOutR, &peakInL, &peakInR, &peakOutL, &peakOutR,
-             &vuInL, &vuInR, &vuOutL, &vuOutR };
-}
-
-void PluginProcessor::setMeterRampLengths (double sampleRate)
-{
-    for (auto* meter : { &rmsInL, &rmsInR, &rmsOutL, &rmsOutR })
-        meter->reset ((int) std::floor (2.0 * sampleRate));
-
-    for (auto* meter : { &peakInL, &peakInR, &peakOutL, &peakOutR })
-        meter->reset ((int) std::floor (4.0 * sampleRate));
-
-    for (auto* meter : { &vuInL, &vuInR, &vuOutL, &vuOutR })
-        meter->reset ((int) std::floor ((double) 0.4f * sampleRate));
-}
-
-void PluginProcessor::resetMeters()
-{
-    for (auto* meter : allMeters())
-        meter->setCurrentAndTargetValue ((double) meterFloorDb);
-
-    publishMeters();
-}
-
-void PluginProcessor::publishMeters() noexcept
-{
-    const auto meters = allMeters();
-
-    for (size_t i = 0; i < meters.size(); ++i)
-        publishedMeters[i].store (meters[i]->getCurrentValue());
-}
-
-double PluginProcessor::getMeterLevel (Meter meter) const noexcept
-{
-    return publishedMeters[(size_t) meter].load();
-}
-
-namespace
-{
-    bool hasSamplesOf (const juce::AudioBuffer<double>& block, int channel)
-    {
-        return block.getNumSamples() > 0 && ! block.hasBeenCleared()
-            && channel >= 0 && channel < block.getNumChannels();
-    }
-
-    double rmsOf (const juce::AudioBuffer<double>& block, int channel)
-    {
-        if (! hasSamplesOf (block, channel))
-            return 0.0;
-
-        const auto* data = block.getReadPointer (channel);
-        double sum = 0.0;
-
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            sum += data[i] * data[i];
-
-        return std::sqrt (sum / block.getNumSamples());
-    }
-
-    double peakOf (const juce::AudioBuffer<double>& block, int channel)
-    {
-        return hasSamplesOf (block, channel) ? block.getMagnitude (channel, 0, block.getNumSamples()) : 0.0;
-    }
-
-    // Level in dB, floored at -100; a non-finite level (from non-finite
-    // samples) reads as the floor rather than poisoning the meter.
-    double levelDb (double level)
-    {
-        if (! (level > 0.0) || ! std::isfinite (level))
-            return -100.0;
-
-        return (double) (float) juce::jmax (20.0 * std::log10 (level), -100.0);
-    }
-}
-
-void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block,
-                                      int channel, Globals::LevelType kind)
-{
-    double level = (double) meterFloorDb;
-
-    if (channel < mainInputChannels())
-    {
-        const auto e = kind == Globals::rms ? rmsOf (block, channel)
-                     : kind == Globals::peak ? peakOf (block, channel)
-                     : 0.0;
-        level = levelDb (e);
-    }
-
-    if (channel != 0 && channel != 1)
-        return;
-
-    auto& holdFlag = channel == 0 ? peakReleaseL : peakReleaseR;
-
-    if (meter.getCurrentValue() < level)
-    {
-        meter.setCurrentAndTargetValue (level);
-        holdFlag = 0;
-        lastMaximumMs[channel].store (meterClock());
-        return;
-    }
-
-    if (holdFlag.load() == 0)
-        return;
-
-    meter.setTargetValue ((double) meterFloorDb);
-}
-
-void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block, int channel)
-{
-    const auto level = channel < getTotalNumInputChannels() ? levelDb (rmsOf (block, channel)) : -100.0;
-
-    if (level < meter.getCurrentValue())
-        meter.setTargetValue (level);
-    else
-        meter.setCurrentAndTargetValue (level);
-}
-
-void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block)
-{
-    const auto inputs = mainInputChannels();
-
-    if (inputs >= 2)
-    {
-        calculateLevel (rmsInR, block, 1, Globals::rms);
-        calculateLevel (peakInR, block, 1, Globals::peak);
-    }
-
-    if (inputs == 2)
-        processLevelValue (vuInR, block, 1);
-}
-
-// The hold ends 1000 ms after the channel's most recent new maximum: a tick
-// that comes earlier (the maximum arrived after the timer was started) waits
-// for the rest of that time.
-void PluginProcessor::handleHoldTimer (int timerID)
-{
-    const auto channel = timerID == holdTimerL ? 0 : 1;
-    const auto elapsed = meterClock() - lastMaximumMs[channel].load();
-
-    if (elapsed < peakHoldMs)
-    {
-        startTimer (timerID, (int) (peakHoldMs - elapsed));
-        return;
-    }
-
-    (channel == 0 ? peakReleaseL : peakReleaseR) = 1;
-    startTimer (timerID, (int) peakHoldMs);
-}
-
-juce::Atomic<float>* PluginProcessor::findMirror (const juce::String& id)
-{
-    for (auto& binding : mirrorBindings)
-        if (*binding.id == id)
-            return binding.mirror;
-
-    return nullptr;
-}
-
-void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    if (auto* mirror = findMirror (parameterID))
-        mirror->set (newValue);
-
-    if (parameterID == pInputSlider)            setGainTarget (*inputGain, newValue);
-    else if (parameterID == pEqOutGainSlider)   setGainTarget (*eqOutGain, newValue);
-    else if (parameterID == pCompOutSlider)     setGainTarget (*compOutGain, newValue);
-    else if (parameterID == pMainOutLSlider)    setGainTarget (*mainOutLGain, newValue);
-    else if (parameterID == pMainOutRSlider)    setGainTarget (*mainOutRGain, newValue);
-    else if (parameterID == pEqActvBtn || parameterID == pOsButton || parameterID == pBypassBtn)
-        updateOS();
-
-    if (redDotWatcherRunning && parameterID != pTXEmuTypeSlider && parameterID != pTXEmuSlider)
-        presetModified = true;
 }
 
 //==============================================================================

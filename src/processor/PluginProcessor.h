@@ -1,9 +1,23 @@
 #pragma once
 
+#include "dsp/API5500.h"
+#include "dsp/DCBlockerCorner.h"
 #include "dsp/HalfBandOversampler.h"
+#include "dsp/Losset.h"
+#include "dsp/MCompressor.h"
 #include "dsp/MDelayLine2.h"
+#include "dsp/MSIIR.h"
 #include "dsp/MasterGain.h"
+#include "dsp/O2.h"
+#include "dsp/Soul.h"
+#include "dsp/Stk.h"
+#include "dsp/TibrelPunch.h"
+#include "presets/PresetManager.h"
 #include "processor/Globals.h"
+#include "processor/MessageThreadRequests.h"
+#include "processor/PeakHold.h"
+#include "processor/SharedProcessSpec.h"
+#include "processor/VoicingTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -88,8 +102,17 @@ public:
     void processWet (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
 
     // Latency of the equaliser's oversampling when it runs, else 0; the dry,
-    // punch and side-chain copies are delayed by the same amount.
+    // punch and side-chain copies are delayed by the same amount from the next
+    // block on. Any thread: the host hears of it on the message thread.
     void updateOS();
+
+    // Message thread, or a preparation: hands the latency of the last
+    // updateOS() to the host.
+    void reportLatency();
+
+    // Carries out the work asked of the message thread since the last call
+    // (the hand-over timer calls it; tests may too).
+    void carryOutRequests();
 
     //==========================================================================
     // Meters
@@ -115,7 +138,11 @@ public:
     void stopRedDotWatcher();
 
     //==========================================================================
-    // Identifier list and parameter mirrors
+    // Members, in the order they are built. Their initial values are the
+    // defaults: the parameter layout reads each parameter's default from its
+    // mirror, so the mirrors below are the one source of the defaults.
+
+    // 1. Identifier list and parameter mirrors.
     juce::Array<juce::String> parameterIds;
 
     juce::Atomic<float> bypassBtnValue { 0.0f }, phaseBtnValue { 0.0f }, infoDumpValue { 0.0f },
@@ -134,7 +161,8 @@ public:
         aaxGrParamValue { 5.0f }, punchSldrValue { 0.0f }, widenerBtnValue { 1.0f },
         boostEngineBtnValue { 0.0f }, meterLPosValue { 0.0f }, meterRPosValue { 0.0f };
 
-    int eqParamEnabled[8] { 1, 1, 1, 1, 1, 1, 1, 1 };
+    // One flag per equaliser frequency and gain knob (the panel's).
+    std::array<std::atomic<int>, 8> eqParamEnabled { { { 1 }, { 1 }, { 1 }, { 1 }, { 1 }, { 1 }, { 1 }, { 1 } } };
 
 private:
     struct MirrorBinding
@@ -147,63 +175,106 @@ private:
     juce::Array<MirrorBinding> mirrorBindings;
 
 public:
-
-    //==========================================================================
-    // Host-visible state and support objects
+    // 2. Host-visible state and support objects.
     juce::String previousVersion;
-    juce::File presetsFolder;
+    PresetManager presetManager;
     std::atomic<bool> presetModified { false };
     juce::MemoryBlock stateB, stateA;
     int abState = 0;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<bool> nonParamStateChanged { false };
-    juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
+    SharedProcessSpec processSpec { { 44100.0, 512, 2 } };
 
-    //==========================================================================
-    // Signal chain
+    // 3. Signal-chain members before the voicing modules.
+    stk::Stk sampleRateHolder;
+    // The DC-blocker corner of this instance's saturation stages.
+    DCBlockerCorner dcBlockerCorner;
+    API5500<double> lpFilter { "lpFilter" }, hpFilter { "hpFilter" }, ultrasonicLpfFilter { "ultrasonicLpfFilter" };
     std::atomic<bool> editorActive { false };
     std::atomic<float> grMeterValue { 0.0f };
+    std::unique_ptr<MCompressor<double>> compressor;
+    Soul driveSoul { &sampleRateHolder, &dcBlockerCorner };
+    O2 driveO2 { &sampleRateHolder, &dcBlockerCorner };
+    std::unique_ptr<Losset> driveStage;
+    std::unique_ptr<MSIIR> scHighPass, scHighShelf, scLowShelf;
+    float driveStageGain = 1.0f;
     juce::AudioBuffer<double> sideChainBuffer;
     float fadeFloorDb = -6.0f;
     std::atomic<float> fadeGain { 1.0f };
 
-    std::unique_ptr<MDelayLine2> sideChainDelay, dryDelay, punchDelay;
+    // 4. The voicing modules are reached through the voicing selection (see
+    // setVoicingTarget).
 
-    std::atomic<int> peakReleaseL { 0 }, peakReleaseR { 0 };
+    // 5. Signal-chain members after the modules.
+    std::unique_ptr<MDelayLine2> sideChainDelay, dryDelay, punchDelay;
+    PeakHold peakReleaseL, peakReleaseR;
     float meterFloorDb = -60.0f;
     juce::SmoothedValue<double> rmsInL, rmsInR, rmsOutL, rmsOutR, peakInL, peakInR, peakOutL, peakOutR,
         vuInL, vuInR, vuOutL, vuOutR;
-
     // The equaliser multiplier of the last band update; the gain texts read it.
     std::atomic<float> eqGainMultiplier { 1.0f };
-
+    API5500<double> lBand { "LBand" }, lmBand { "LMBand" }, mhBand { "MHBand" }, hBand { "HBand" };
     std::array<std::unique_ptr<HalfBandOversampler>, 2> eqOversamplers;
     int eqOversamplerIndex = 1;
-
+    API5500<double> txtrFilter { "TXTR" }, txhpFilter { "TXHP" };
     std::unique_ptr<MasterGain> inputGain, biasPreGain, biasPostGain, compOutGain, eqOutGain,
         mainOutLGain, mainOutRGain;
     juce::SmoothedValue<double> biasSmoother;
+    TibrelPunch punch;
+
+    //==========================================================================
+    // Voicing seam: the voicing selection that drives the modules attaches
+    // here (message thread; nullptr detaches). Without one, the voicing
+    // switches and Smooth reach only their mirrors.
+    void setVoicingTarget (VoicingTarget* target) noexcept { voicingTarget.store (target); }
+
+    // Whether the equaliser runs oversampled: set when its bands are prepared.
+    bool isEqualiserRunOversampled() const noexcept { return eqRunsOversampled.load(); }
+
+    // The panel's momentary band mute, by the id of an equaliser frequency or
+    // gain knob. getParam: whether that knob's flag reads enabled (any other id
+    // reads enabled). setParam: stores the flag; 0 silences the knob's band
+    // (unity, no boost or cut), anything else applies the band's parameters
+    // again. Message thread.
+    bool getParam (juce::String id);
+    void setParam (juce::String id, int value);
+
+    // Equaliser and filter preparation, and the stepped filters' settings.
+    void prepareAPI();
+    void updateHpfFilter (float unused = 0.0f);
+    void updateLpfFilter();
 
 private:
-    static constexpr int redDotTimer = 0, meterFallTimer = 7, holdTimerL = 8, holdTimerR = 9;
+    static constexpr int redDotTimer = 0, meterFallTimer = 7, holdTimerL = 8, holdTimerR = 9,
+                         handOverTimer = 14;
+    static constexpr int handOverPeriodMs = 20;
     static constexpr juce::uint32 peakHoldMs = 1000;
     static constexpr int biasSamplesPerStep = 500;
 
     std::array<juce::SmoothedValue<double>*, 12> allMeters() noexcept;
-    void resetMeters();
+    void resetMeters() noexcept;
+    void applyRequestedMeterReset() noexcept;
+    void requestMeterReset() noexcept;
+    void measureInputMeters (juce::AudioBuffer<double>& block, bool afterInputGain) noexcept;
+    void measureOutputMeters (juce::AudioBuffer<double>& block) noexcept;
+    void advanceMeterFall() noexcept;
     void setMeterRampLengths (double sampleRate);
     void handleHoldTimer (int timerID);
     void publishMeters() noexcept;
     void stepBiasSmoother (int numSamples) noexcept;
     void setBiasGains (double driveDb) noexcept;
     void applyPendingLatency() noexcept;
+    void askMessageThread (MessageThreadRequests::Kind kind);
+    bool mayCarryOutRequestsHere() const noexcept;
     bool isEqOversampled() const noexcept;
     int mainInputChannels() const noexcept;
-    void setGainTarget (MasterGain& gain, float db) noexcept;
+    static void setGainTarget (MasterGain& gain, float db) noexcept;
     static void setGainImmediately (MasterGain& gain, float db) noexcept;
-    static double decibelsToGain (float db) noexcept;
     void prepareFrame (const juce::dsp::ProcessSpec& spec);
+    void prepareForDefaults();
+    void prepareEqualiserNow();
+    void runEqualiser (juce::AudioBuffer<double>& buffer) noexcept;
     static void replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept;
     template <typename Sample>
     void processInSlices (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
@@ -211,7 +282,62 @@ private:
     void processSlice (juce::AudioBuffer<double>& slice, juce::MidiBuffer& midi);
 
     juce::Atomic<float>* findMirror (const juce::String& id);
-    void sanitiseParameterValues (juce::ValueTree& tree) const;
+
+    //==========================================================================
+    // Parameter dispatch (ParameterDispatch.cpp)
+    using Handler = void (PluginProcessor::*) (float);
+
+    struct DispatchEntry
+    {
+        const juce::String* id;
+        Handler handler;
+    };
+
+    static const DispatchEntry dispatchTable[];
+
+    enum class EqBandKind { low, lowMid, midHigh, high };
+
+    struct EqBandWiring
+    {
+        EqBandKind kind;
+        API5500<double>& band;
+        const juce::String& frequencyId;
+        const juce::String& gainId;
+        juce::Atomic<float>& frequency;
+        juce::Atomic<float>& gain;
+        const juce::Array<float>& nominalFrequencies;
+    };
+
+    void markPresetModified (const juce::String& id) noexcept;
+    void dispatchToBlock (const juce::String& id, float value);
+    void updateEqualiserBands (const juce::String& id);
+    void updateEqualiserBand (const EqBandWiring& wiring);
+    void applyTransformerEmulation();
+
+    void bypassChanged (float value);
+    void oversamplingSwitchChanged (float value);
+    void equaliserSwitchChanged (float value);
+    void attackChanged (float value);
+    void releaseChanged (float value);
+    void thresholdChanged (float value);
+    void ratioChanged (float value);
+    void sideChainHighPassChanged (float value);
+    void compressorSwitchChanged (float value);
+    void compOutChanged (float value);
+    void eqOutChanged (float value);
+    void inputChanged (float value);
+    void mainOutLChanged (float value);
+    void mainOutRChanged (float value);
+    void hpfChanged (float value);
+    void lpfChanged (float value);
+    void voicingSwitchChanged (float value);
+    void punchChanged (float value);
+    void smoothChanged (float value);
+    void transformerChanged (float value);
+    void nothingMore (float value);
+
+    std::atomic<VoicingTarget*> voicingTarget { nullptr };
+    std::atomic<bool> eqRunsOversampled { true };
 
     std::atomic<bool> redDotWatcherRunning { false };
 
@@ -225,17 +351,31 @@ private:
     int preparedBlockSize = 0;
     int biasSampleCount = 0;
 
+    // The equaliser oversampler's latency in base-rate samples, truncated:
+    // read by parameter changes on any thread.
+    std::atomic<int> eqOversamplingLatency { 0 };
+
     // The latency the audio thread applies to its delay lines at its next block.
     std::atomic<int> pendingLatency { 0 };
     int appliedLatency = 0;
 
+    // Preparations (the host's and the plug-in's own) never overlap, and the
+    // work carried out for the message thread never overlaps a preparation.
+    juce::CriticalSection preparationLock;
+    std::atomic<juce::Thread::ThreadID> preparingThread { nullptr };
+    class PreparationScope;
+
+    // Only the message thread and preparations report latency; the lock keeps
+    // a host's preparation on its own thread from meeting the message thread.
+    juce::CriticalSection latencyLock;
+    MessageThreadRequests messageThreadRequests;
+
     // The meter smoothers are touched by the audio thread and the meter timer:
-    // the timer waits for this lock, the audio thread only tries it and skips
-    // its measurements for a block when it cannot have it.
+    // the timer waits for this lock, the audio thread only tries it, around
+    // each group of measurements, and skips the group when it cannot have it.
     juce::SpinLock meterLock;
-    bool metersAvailable = false;
+    std::atomic<bool> meterResetRequested { false };
     std::array<std::atomic<double>, 12> publishedMeters;
-    std::atomic<juce::uint32> lastMaximumMs[2] { { 0 }, { 0 } };
     juce::uint32 (*meterClock)() = juce::Time::getMillisecondCounter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -205,6 +205,30 @@ namespace
         }
     }
 
+    // LV2 tools read the maker's mailbox from the bundle's description; an
+    // empty or bare address resolves against the description file itself.
+    TEST (Lv2Bundle, NamesTheMakersMailbox)
+    {
+        juce::StringArray mailboxes;
+
+        for (const auto& ttl : juce::File (TAMSEL_LV2_BUNDLE).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        {
+            auto text = ttl.loadFileAsString();
+
+            for (auto at = text.indexOf ("foaf:mbox"); at >= 0; at = text.indexOf (at + 1, "foaf:mbox"))
+                mailboxes.add (text.substring (at).fromFirstOccurrenceOf ("<", false, false)
+                                                 .upToFirstOccurrenceOf (">", false, false));
+        }
+
+        ASSERT_FALSE (mailboxes.isEmpty());
+
+        for (const auto& mailbox : mailboxes)
+        {
+            EXPECT_TRUE (mailbox.startsWith ("mailto:")) << mailbox;
+            EXPECT_TRUE (mailbox.fromFirstOccurrenceOf ("mailto:", false, false).matchesWildcard ("?*@?*.?*", true)) << mailbox;
+        }
+    }
+
     std::string formatName (const ::testing::TestParamInfo<Format>& format)
     {
         return format.param.name;

@@ -3,7 +3,9 @@
 #include "processor/PluginProcessor.h"
 #include "support/SignalTestUtils.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -232,11 +234,11 @@ namespace
         for (int tick = 0; tick < 10; ++tick)
             processor.timerCallback (7);
         EXPECT_NEAR (level (Meter::peakInL), 0.0, 0.01);
-        EXPECT_EQ (processor.peakReleaseL.load(), 0);
+        EXPECT_FALSE (processor.peakReleaseL.isReleased());
 
         fakeNow += 1;
         processor.timerCallback (8);
-        EXPECT_EQ (processor.peakReleaseL.load(), 1);
+        EXPECT_TRUE (processor.peakReleaseL.isReleased());
         runSilence (1);
 
         for (int tick = 0; tick < 20; ++tick)
@@ -248,7 +250,7 @@ namespace
         EXPECT_NEAR (level (Meter::peakInL), -60.0, 1.0e-9);
 
         // The right channel's hold is its own.
-        EXPECT_EQ (processor.peakReleaseR.load(), 0);
+        EXPECT_FALSE (processor.peakReleaseR.isReleased());
         EXPECT_NEAR (level (Meter::peakInR), 0.0, 0.01);
     }
 
@@ -263,11 +265,11 @@ namespace
         runSine (0.5, 0.1);
         fakeNow += 600;
         processor.timerCallback (8);
-        EXPECT_EQ (processor.peakReleaseL.load(), 0) << "1200 ms after the first maximum but 600 after the last";
+        EXPECT_FALSE (processor.peakReleaseL.isReleased()) << "1200 ms after the first maximum but 600 after the last";
 
         fakeNow += 400;
         processor.timerCallback (8);
-        EXPECT_EQ (processor.peakReleaseL.load(), 1);
+        EXPECT_TRUE (processor.peakReleaseL.isReleased());
     }
 
     TEST_F (BlockFrame, VuMetersFallWithoutHoldTowardSilence)
@@ -400,8 +402,87 @@ namespace
         set (PluginProcessor::pBIASSlider, 6.0f);
         prepare (48000, 256);
 
-        EXPECT_EQ (processor.inputGain->getCurrentGain(), (double) std::pow (10.0f, -6.0f / 20.0f));
-        EXPECT_EQ (processor.biasPreGain->getCurrentGain(), (double) std::pow (10.0f, 6.0f / 20.0f));
-        EXPECT_EQ (processor.biasPostGain->getCurrentGain(), (double) std::pow (10.0f, -6.0f / 20.0f));
+        EXPECT_EQ (processor.inputGain->getCurrentGain(), (double) (float) std::pow (10.0, -6.0 / 20.0));
+        EXPECT_EQ (processor.biasPreGain->getCurrentGain(), (double) (float) std::pow (10.0, 6.0 / 20.0));
+        EXPECT_EQ (processor.biasPostGain->getCurrentGain(), (double) (float) std::pow (10.0, -6.0 / 20.0));
+    }
+
+    //==========================================================================
+    // Records the threads on which the host hears of latency changes.
+    struct LatencyListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged)
+                return;
+
+            ++reports;
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                ++reportsOffTheMessageThread;
+        }
+
+        std::atomic<int> reports { 0 }, reportsOffTheMessageThread { 0 };
+    };
+
+    TEST_F (BlockFrame, LatencyAutomatedOffTheMessageThreadIsReportedFromTheMessageThread)
+    {
+        LatencyListener listener;
+        processor.addListener (&listener);
+        set (PluginProcessor::pBypassBtn, 1.0f);
+        prepare (44100, 256);
+        const auto expected = (int) processor.eqOversamplers[1]->getLatencyInSamples();
+        ASSERT_GT (expected, 0);
+        listener.reports = 0;
+
+        std::thread automation ([this] { set (PluginProcessor::pEqActvBtn, 1.0f); });
+        automation.join();
+
+        EXPECT_EQ (processor.getLatencySamples(), 0) << "the host hears of it only on the message thread";
+
+        // The dry path follows from the very next block.
+        std::vector<double> impulse (600, 0.0);
+        impulse[0] = 1.0;
+        const auto output = run<double> (impulse, { 256 });
+        EXPECT_EQ (output[(size_t) expected], 1.0);
+
+        processor.carryOutRequests();   // the hand-over timer's tick
+        EXPECT_EQ (processor.getLatencySamples(), expected);
+        EXPECT_EQ (listener.reports.load(), 1);
+        EXPECT_EQ (listener.reportsOffTheMessageThread.load(), 0);
+
+        processor.carryOutRequests();
+        EXPECT_EQ (listener.reports.load(), 1) << "a request is carried out once";
+        processor.removeListener (&listener);
+    }
+
+    // Parameter changes give the gain stages 10^(0.05 dB) in single precision;
+    // a preparation sets 10^(dB/20) in double rounded once to single.
+    TEST_F (BlockFrame, GainLawsOfParameterChangesAndOfPreparation)
+    {
+        int valuesWhereTheLawsDiffer = 0;
+
+        for (int hundredths = -1200; hundredths <= 1200; hundredths += 7)
+        {
+            set (PluginProcessor::pInputSlider, (float) hundredths / 100.0f);
+            const auto db = processor.inputSliderValue.get();
+            const auto single = (double) std::pow (10.0f, 0.05f * db);
+            const auto rounded = (double) (float) std::pow (10.0, (double) db / 20.0);
+            ASSERT_EQ (processor.inputGain->getTargetGain(), single) << db;
+
+            processor.prepareToPlay (48000, 64);
+            ASSERT_EQ (processor.inputGain->getCurrentGain(), rounded) << db;
+            valuesWhereTheLawsDiffer += single != rounded ? 1 : 0;
+        }
+
+        EXPECT_GT (valuesWhereTheLawsDiffer, 0) << "the sweep must tell the two laws apart";
+
+        struct Case { float db; bool silent; };
+        for (const auto c : { Case { -100.0f, true }, Case { -250.0f, true }, Case { -99.99f, false } })
+        {
+            processor.parameterChanged (PluginProcessor::pCompOutSlider, c.db);
+            EXPECT_EQ (processor.compOutGain->getTargetGain() == 0.0, c.silent) << c.db;
+        }
     }
 }

@@ -128,7 +128,7 @@ namespace
         EXPECT_EQ (Platform::productFolder().getFullPathName(), "/tmp/tamsel-elsewhere/Orvane/Tamsel");
 
         PluginProcessor processor;
-        EXPECT_EQ (processor.presetsFolder.getFullPathName(), "/tmp/tamsel-elsewhere/Orvane/Tamsel/Presets");
+        EXPECT_EQ (processor.presetManager.presetsFolder.getFullPathName(), "/tmp/tamsel-elsewhere/Orvane/Tamsel/Presets");
     }
 
    #if JUCE_LINUX

@@ -2,24 +2,13 @@
 
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
+#include "support/StateBlockBytes.h"
 
 #include <cmath>
 
 namespace
 {
     constexpr juce::uint32 stateMagic = 0x21324356;
-
-    juce::MemoryBlock blockFromXmlText (const juce::String& xmlText, int lengthAdjustment = 0)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt ((int) stateMagic);
-        out.writeInt ((int) xmlText.getNumBytesAsUTF8() + lengthAdjustment);
-        out << xmlText;
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
 
     class State : public ::testing::Test
     {
@@ -58,7 +47,7 @@ namespace
         {
             auto text = xmlTextOf (save (source));
             edit (text);
-            return blockFromXmlText (text);
+            return stateBlockOf (text);
         }
 
         PluginProcessor source, target;
@@ -124,8 +113,11 @@ namespace
         rng.fillBitsRandomly (random.getData(), random.getSize());
         static_cast<juce::uint32*> (random.getData())[0] = juce::ByteOrder::swapIfBigEndian (stateMagic);
 
-        juce::MemoryBlock invalidUtf8 = blockFromXmlText ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"x\" value=\"1\"/></Tamsel>");
+        juce::MemoryBlock invalidUtf8 = stateBlockOf ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"x\" value=\"1\"/></Tamsel>");
         static_cast<unsigned char*> (invalidUtf8.getData())[invalidUtf8.getSize() - 3] = 0xF0;
+
+        auto overlongUtf8 = xmlTextOf (good).replace ("</Tamsel>", "<EXTRA id=\"a\" value=\"a@b\"/></Tamsel>").toStdString();
+        overlongUtf8.replace (overlongUtf8.find ('@'), 1, "\xC0\xAF");
 
         const std::vector<std::pair<const char*, juce::MemoryBlock>> rejected {
             { "empty", juce::MemoryBlock() },
@@ -133,11 +125,16 @@ namespace
             { "wrong magic", wrongMagic },
             { "zero length", zeroLength },
             { "negative length", negativeLength },
-            { "other root", blockFromXmlText (otherRoot) },
+            { "other root", stateBlockOf (otherRoot) },
             { "random bytes", random },
             { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
-            { "not xml", blockFromXmlText ("just some text") },
+            { "not xml", stateBlockOf ("just some text") },
             { "invalid utf-8", invalidUtf8 },
+            { "overlong utf-8", stateBlockOf (overlongUtf8) },
+            { "nested too deep", stateBlockOf ("<?xml version=\"1.0\"?> " + juce::String::repeatedString ("<Tamsel>", 32000)
+                                                   + juce::String::repeatedString ("</Tamsel>", 32000)) },
+            { "repeated attribute", stateBlockOf ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"ov_tamsel_input_sldr\" "
+                                                      "id=\"ov_tamsel_bias_sldr\" value=\"3\"/></Tamsel>") },
         };
 
         for (const auto& [name, block] : rejected)
@@ -155,7 +152,7 @@ namespace
     {
         set (source, PluginProcessor::pInputSlider, -7.0f);
         auto text = xmlTextOf (save (source));
-        load (target, blockFromXmlText (text, 1000));
+        load (target, stateBlockOf (text, 1000));
         EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), -7.0f);
     }
 
@@ -209,6 +206,62 @@ namespace
 
         // The parameter that the block lacked is written out after the others.
         EXPECT_TRUE (xmlTextOf (save (target)).contains ("<PARAM id=\"ov_tamsel_input_sldr\" value=\"4.0\"/></Tamsel>"));
+    }
+
+    // The value a parameter takes is written back, so a save right after a
+    // load writes it rather than the text the block held.
+    TEST_F (State, SaveAfterLoadWritesTheValuesTheParametersTook)
+    {
+        const struct { juce::String id; const char* stored; double taken; } cases[] {
+            { PluginProcessor::pLpfSlider, "400", 4.0 },                 // 0 to 4 position, above the range
+            { PluginProcessor::pHpfSlider, "2.6", 3.0 },                 // snapped to the nearest step
+            { PluginProcessor::pPhaseBtn, "-13.7", 0.0 },                // on/off, below the range
+            { PluginProcessor::pBypassBtn, "0.75", 1.0 },                // the host's bypass switch
+            { PluginProcessor::pInputSlider, "3.14159", 3.14 },          // 0.01 steps
+            { PluginProcessor::pThresholdSlider, "-1e3", -50.0 },
+        };
+
+        for (const auto& c : cases)
+        {
+            PluginProcessor fresh;
+            const auto block = editedState ([&c] (juce::String& t)
+            {
+                const auto element = "<PARAM id=\"" + c.id + "\" value=\"";
+                const auto start = t.indexOf (element) + element.length();
+                t = t.substring (0, start) + c.stored + t.substring (t.indexOfChar (start, '"'));
+            });
+
+            // The second load moves no parameter, which is when the framework
+            // leaves the stored text in the tree.
+            load (fresh, block);
+            load (fresh, block);
+            const auto taken = (double) valueOf (fresh, c.id);
+            EXPECT_NEAR (taken, c.taken, 1.0e-5) << c.id;
+
+            const auto saved = save (fresh);
+            const auto expectedElement = "<PARAM id=\"" + c.id + "\" value=\"" + juce::var (taken).toString() + "\"/>";
+            EXPECT_TRUE (xmlTextOf (saved).contains (expectedElement)) << expectedElement;
+
+            load (target, saved);
+            EXPECT_EQ (save (target), saved) << c.id;
+        }
+    }
+
+    TEST_F (State, NumberTextsBeyondWhatIsReadLoadTheDefault)
+    {
+        const juce::String texts[] { "1e-2147483649", "1" + juce::String::repeatedString ("0", 65535) };
+
+        for (const auto& text : texts)
+        {
+            set (target, PluginProcessor::pInputSlider, 4.0f);
+            load (target, editedState ([&text] (juce::String& t)
+            {
+                t = t.replace ("id=\"ov_tamsel_input_sldr\" value=\"0.0\"", "id=\"ov_tamsel_input_sldr\" value=\"" + text + "\"");
+            }));
+
+            EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), 0.0f) << text.substring (0, 20);
+            EXPECT_FLOAT_EQ (target.inputSliderValue.get(), 0.0f);
+        }
     }
 
     TEST_F (State, OutOfRangeValuesAreClampedToTheRange)

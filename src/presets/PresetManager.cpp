@@ -1,0 +1,336 @@
+#include "presets/PresetManager.h"
+
+#include "processor/Globals.h"
+#include "processor/Platform.h"
+#include "processor/StateBlock.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+    const juce::Identifier idAttribute { "id" };
+    const juce::Identifier valueAttribute { "value" };
+
+    bool isStateOfThisPlugIn (const juce::XmlElement* xml)
+    {
+        return xml != nullptr && xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile);
+    }
+
+    // The file's bytes, or none when it is no file or larger than any state.
+    juce::MemoryBlock readSmallFile (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+
+        if (file.existsAsFile() && file.getSize() <= (juce::int64) StateBlock::maxBlockSize)
+            file.loadFileAsData (bytes);
+
+        return bytes;
+    }
+
+    bool hasPresetExtension (const juce::File& file)
+    {
+        const auto name = file.getFileName();
+        return name.length() > Globals::PresetExtention.length() && name.endsWithIgnoreCase (Globals::PresetExtention);
+    }
+
+    // Files whose names begin with a dot are other programs' business (the
+    // metadata copies some systems write, temporary files of a write in
+    // progress) or a user's hidden preset: never listed, never touched.
+    bool isHidden (const juce::File& file)
+    {
+        return file.getFileName().startsWithChar ('.');
+    }
+
+    juce::Array<juce::File> visiblePresetFiles (const juce::File& folder)
+    {
+        juce::Array<juce::File> files;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+            if (! isHidden (entry.getFile()) && hasPresetExtension (entry.getFile()))
+                files.add (entry.getFile());
+
+        return files;
+    }
+
+    bool comesBefore (const juce::File& a, const juce::File& b)
+    {
+        const auto nameA = PresetManager::presetNameOf (a);
+        const auto nameB = PresetManager::presetNameOf (b);
+
+        if (const auto order = nameA.compareIgnoreCase (nameB); order != 0)
+            return order < 0;
+
+        if (const auto order = nameA.compare (nameB); order != 0)
+            return order < 0;
+
+        return a.getFileName().compare (b.getFileName()) < 0;
+    }
+
+    bool hasIdIgnoringCase (const juce::XmlElement& element, const juce::String& id)
+    {
+        return element.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
+            && element.getStringAttribute (idAttribute).equalsIgnoreCase (id);
+    }
+
+    void stampIndex (juce::XmlElement& root, int position)
+    {
+        for (auto* child : root.getChildIterator())
+            if (hasIdIgnoringCase (*child, Globals::pPresetIndex))
+                child->setAttribute (valueAttribute, (double) position);
+    }
+
+    void stampName (juce::XmlElement& root, const juce::String& name)
+    {
+        bool found = false;
+
+        for (auto* child : root.getChildIterator())
+        {
+            if (! hasIdIgnoringCase (*child, Globals::pPresetName))
+                continue;
+
+            found = true;
+
+            if (child->getStringAttribute (valueAttribute) != name)
+                child->setAttribute (valueAttribute, name);
+        }
+
+        if (found)
+            return;
+
+        auto* element = root.createNewChildElement (Globals::pEXTRATree);
+        element->setAttribute (idAttribute, Globals::pPresetName);
+        element->setAttribute (valueAttribute, name);
+    }
+
+    bool isReservedDeviceName (const juce::String& name)
+    {
+        static const juce::StringArray devices { "CON", "PRN", "AUX", "NUL",
+                                                 "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+                                                 "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+        return devices.contains (name.upToFirstOccurrenceOf (".", false, false).trim(), true);
+    }
+
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::u8path (file.getFullPathName().toStdString());
+    }
+}
+
+//==============================================================================
+PresetManager::PresetManager (juce::File folder, bool canWrite)
+    : presetsFolder (std::move (folder)), writable (canWrite)
+{
+}
+
+juce::File PresetManager::defaultPresetsFolder()
+{
+    return Platform::productFolder().getChildFile ("Presets");
+}
+
+bool PresetManager::mayWriteFor (juce::AudioProcessor::WrapperType wrapper, const juce::File& program)
+{
+    return wrapper != juce::AudioProcessor::wrapperType_Undefined
+        && program.getFileNameWithoutExtension() != "juce_lv2_helper";
+}
+
+//==============================================================================
+juce::Array<juce::File> PresetManager::fillTheFileArray (juce::Array<juce::File> files) const
+{
+    juce::Array<juce::File> found;
+
+    for (const auto& file : visiblePresetFiles (presetsFolder))
+        if (! loadPreset (file).isEmpty())
+            found.add (file);
+
+    std::sort (found.begin(), found.end(), comesBefore);
+    files.addArray (found);
+    return files;
+}
+
+juce::Array<juce::File> PresetManager::pushTheDefaultToTop (juce::Array<juce::File> files) const
+{
+    for (int i = 0; i < files.size(); ++i)
+    {
+        if (isDefaultPreset (files.getReference (i)))
+        {
+            files.swap (0, i);
+            break;
+        }
+    }
+
+    return files;
+}
+
+juce::Array<juce::File> PresetManager::sortThePresetsAlphabetically (juce::Array<juce::File> files) const
+{
+    if (files.size() > 2)
+        std::sort (files.begin() + 1, files.end(), comesBefore);
+
+    return files;
+}
+
+juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const
+{
+    stampEach (files, [] (juce::XmlElement& root, int position, const juce::File&) { stampIndex (root, position); });
+    return files;
+}
+
+juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> files) const
+{
+    stampEach (files, [] (juce::XmlElement& root, int, const juce::File& file) { stampName (root, presetNameOf (file)); });
+    return files;
+}
+
+juce::Array<juce::File> PresetManager::sortedListing() const
+{
+    return sortThePresetsAlphabetically (pushTheDefaultToTop (fillTheFileArray ({})));
+}
+
+juce::Array<juce::File> PresetManager::scan() const
+{
+    return setPresetNames (parseAndChangeTheIndexNumOFPresets (sortedListing()));
+}
+
+// A file that does not hold a state of this plug-in is never rewritten: its
+// bytes may be someone's work in a form this version cannot read.
+void PresetManager::stampEach (const juce::Array<juce::File>& files, const Stamp& stamp) const
+{
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& file = files.getReference (i);
+        const auto bytes = readSmallFile (file);
+        auto xml = StateBlock::decode (bytes);
+
+        if (! isStateOfThisPlugIn (xml.get()))
+            continue;
+
+        stamp (*xml, i, file);
+        const auto stamped = StateBlock::encode (*xml);
+
+        if (stamped != bytes)
+            replaceIfUnchangedSince (file, bytes, stamped);
+    }
+}
+
+//==============================================================================
+juce::String PresetManager::presetNameOf (const juce::File& file)
+{
+    return file.getFileName().dropLastCharacters (Globals::NumOfCharsToDrop);
+}
+
+bool PresetManager::isDefaultPreset (const juce::File& file)
+{
+    return file.getFileName().equalsIgnoreCase ("Default" + Globals::PresetExtention);
+}
+
+juce::File PresetManager::defaultPresetFile() const
+{
+    for (const auto& file : visiblePresetFiles (presetsFolder))
+        if (isDefaultPreset (file))
+            return file;
+
+    return presetsFolder.getChildFile ("Default" + Globals::PresetExtention);
+}
+
+bool PresetManager::writeDefaultIfMissing (const juce::MemoryBlock& state) const
+{
+    if (! writable)
+        return false;
+
+    const auto file = defaultPresetFile();
+
+    if (file.existsAsFile() && file.getSize() > 0)
+        return false;
+
+    return presetsFolder.createDirectory() && writePreset (file, state);
+}
+
+juce::File PresetManager::presetAt (const juce::Array<juce::File>& files, int index)
+{
+    return juce::isPositiveAndBelow (index, files.size()) ? files[index] : juce::File();
+}
+
+juce::MemoryBlock PresetManager::loadPreset (const juce::File& file)
+{
+    auto bytes = readSmallFile (file);
+
+    if (! isStateOfThisPlugIn (StateBlock::decode (bytes).get()))
+        return {};
+
+    return bytes;
+}
+
+juce::File PresetManager::fileForName (const juce::String& name) const
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty() || trimmed.startsWithChar ('.') || trimmed.endsWithChar ('.')
+        || trimmed.containsAnyOf ("/\\:*?\"<>|") || trimmed.getNumBytesAsUTF8() > 200
+        || isReservedDeviceName (trimmed))
+        return {};
+
+    for (const auto c : trimmed)
+        if (c < 0x20 || c == 0x7f)
+            return {};
+
+    const auto file = presetsFolder.getChildFile (trimmed + Globals::PresetExtention);
+    return file.getParentDirectory() == presetsFolder ? file : juce::File();
+}
+
+bool PresetManager::writePreset (const juce::File& file, const juce::MemoryBlock& block) const
+{
+    if (! writable || ! isStateOfThisPlugIn (StateBlock::decode (block).get()))
+        return false;
+
+    if (file.existsAsFile() && readSmallFile (file) == block)
+        return true;
+
+    return replaceAtomically (file, block);
+}
+
+// Another instance may have rewritten the file since it was read; its version
+// is kept rather than overwritten with one stamped from the older bytes.
+bool PresetManager::replaceIfUnchangedSince (const juce::File& file, const juce::MemoryBlock& readBefore,
+                                             const juce::MemoryBlock& block) const
+{
+    return readSmallFile (file) == readBefore && replaceAtomically (file, block);
+}
+
+bool PresetManager::replaceAtomically (const juce::File& file, const juce::MemoryBlock& block) const
+{
+    if (! writable || block.isEmpty())
+        return false;
+
+    // Hidden and without the extension, so no listing ever shows it.
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "." + juce::Uuid().toString() + ".tmp");
+
+    {
+        juce::FileOutputStream out (temporary);
+
+        if (! out.openedOk() || ! out.write (block.getData(), block.getSize()))
+        {
+            temporary.deleteFile();
+            return false;
+        }
+
+        out.flush();
+
+        if (out.getStatus().failed())
+        {
+            temporary.deleteFile();
+            return false;
+        }
+    }
+
+    std::error_code error;
+    std::filesystem::rename (pathOf (temporary), pathOf (file), error);
+
+    if (error)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    return true;
+}

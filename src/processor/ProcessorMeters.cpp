@@ -1,0 +1,238 @@
+#include "processor/PluginProcessor.h"
+
+#include "dsp/RampTarget.h"
+
+#include <cmath>
+
+// The twelve meter smoothers are shared by the audio thread (measurements) and
+// the meter timer (the fall): both touch them only while holding meterLock,
+// which the audio thread merely tries, group by group, so it never waits.
+
+std::array<juce::SmoothedValue<double>*, 12> PluginProcessor::allMeters() noexcept
+{
+    return { &rmsInL, &rmsInR, &rmsOutL, &rmsOutR, &peakInL, &peakInR, &peakOutL, &peakOutR,
+             &vuInL, &vuInR, &vuOutL, &vuOutR };
+}
+
+void PluginProcessor::setMeterRampLengths (double sampleRate)
+{
+    for (auto* meter : { &rmsInL, &rmsInR, &rmsOutL, &rmsOutR })
+        meter->reset ((int) std::floor (2.0 * sampleRate));
+
+    for (auto* meter : { &peakInL, &peakInR, &peakOutL, &peakOutR })
+        meter->reset ((int) std::floor (4.0 * sampleRate));
+
+    for (auto* meter : { &vuInL, &vuInR, &vuOutL, &vuOutR })
+        meter->reset ((int) std::floor ((double) 0.4f * sampleRate));
+}
+
+void PluginProcessor::resetMeters() noexcept
+{
+    for (auto* meter : allMeters())
+        meter->setCurrentAndTargetValue ((double) meterFloorDb);
+
+    publishMeters();
+}
+
+void PluginProcessor::publishMeters() noexcept
+{
+    const auto meters = allMeters();
+
+    for (size_t i = 0; i < meters.size(); ++i)
+        publishedMeters[i].store (meters[i]->getCurrentValue());
+}
+
+// Any thread: the meters drop to the floor at the next chance the audio
+// thread or the meter timer has to take the lock, or at once when it is free.
+void PluginProcessor::requestMeterReset() noexcept
+{
+    meterResetRequested = true;
+
+    const juce::SpinLock::ScopedTryLockType lock (meterLock);
+
+    if (lock.isLocked())
+        applyRequestedMeterReset();
+}
+
+// With meterLock held.
+void PluginProcessor::applyRequestedMeterReset() noexcept
+{
+    if (meterResetRequested.exchange (false))
+        resetMeters();
+}
+
+// Message thread, every 50 ms: the falls advance 0.1 s of their ramps.
+void PluginProcessor::advanceMeterFall() noexcept
+{
+    const auto steps = (int) (float) (processSpec.sampleRate() * (double) 0.1f);
+    const juce::SpinLock::ScopedLockType lock (meterLock);
+    applyRequestedMeterReset();
+
+    for (auto* meter : allMeters())
+        meter->skip (steps);
+
+    publishMeters();
+}
+
+// Audio thread: the input meters of the channels whose tap sits before the
+// input gain (afterInputGain false) or after it (true).
+void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& block, bool afterInputGain) noexcept
+{
+    const auto left = (meterLPosValue.get() != 0.0f) == afterInputGain;
+    const auto right = (meterRPosValue.get() != 0.0f) == afterInputGain;
+
+    if (! (left || right))
+        return;
+
+    const juce::SpinLock::ScopedTryLockType lock (meterLock);
+
+    if (! lock.isLocked())
+        return;
+
+    applyRequestedMeterReset();
+
+    if (left)
+    {
+        calculateLevel (rmsInL, block, 0, Globals::rms);
+        calculateLevel (peakInL, block, 0, Globals::peak);
+        processLevelValue (vuInL, block, 0);
+    }
+
+    if (right)
+        vuMeterInRMeasurements (block);
+
+    publishMeters();
+}
+
+// Audio thread, after the chain.
+void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& block) noexcept
+{
+    const juce::SpinLock::ScopedTryLockType lock (meterLock);
+
+    if (! lock.isLocked())
+        return;
+
+    applyRequestedMeterReset();
+
+    const auto inputs = mainInputChannels();
+    processLevelValue (vuOutL, block, 0);
+    if (inputs == 2)
+        processLevelValue (vuOutR, block, 1);
+    calculateLevel (rmsOutL, block, 0, Globals::rms);
+    if (inputs >= 2)
+        calculateLevel (rmsOutR, block, 1, Globals::rms);
+    calculateLevel (peakOutL, block, 0, Globals::peak);
+    if (inputs >= 2)
+        calculateLevel (peakOutR, block, 1, Globals::peak);
+
+    publishMeters();
+}
+
+double PluginProcessor::getMeterLevel (Meter meter) const noexcept
+{
+    return publishedMeters[(size_t) meter].load();
+}
+
+namespace
+{
+    bool hasSamplesOf (const juce::AudioBuffer<double>& block, int channel)
+    {
+        return block.getNumSamples() > 0 && ! block.hasBeenCleared()
+            && channel >= 0 && channel < block.getNumChannels();
+    }
+
+    double rmsOf (const juce::AudioBuffer<double>& block, int channel)
+    {
+        if (! hasSamplesOf (block, channel))
+            return 0.0;
+
+        const auto* data = block.getReadPointer (channel);
+        double sum = 0.0;
+
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            sum += data[i] * data[i];
+
+        return std::sqrt (sum / block.getNumSamples());
+    }
+
+    double peakOf (const juce::AudioBuffer<double>& block, int channel)
+    {
+        return hasSamplesOf (block, channel) ? block.getMagnitude (channel, 0, block.getNumSamples()) : 0.0;
+    }
+
+    // Level in dB, floored at -100; a non-finite level (from non-finite
+    // samples) reads as the floor rather than poisoning the meter.
+    double levelDb (double level)
+    {
+        if (! (level > 0.0) || ! std::isfinite (level))
+            return -100.0;
+
+        return (double) (float) juce::jmax (20.0 * std::log10 (level), -100.0);
+    }
+}
+
+void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block,
+                                      int channel, Globals::LevelType kind)
+{
+    double level = (double) meterFloorDb;
+
+    if (channel < mainInputChannels())
+    {
+        const auto e = kind == Globals::rms ? rmsOf (block, channel)
+                     : kind == Globals::peak ? peakOf (block, channel)
+                     : 0.0;
+        level = levelDb (e);
+    }
+
+    if (channel != 0 && channel != 1)
+        return;
+
+    auto& hold = channel == 0 ? peakReleaseL : peakReleaseR;
+
+    if (meter.getCurrentValue() < level)
+    {
+        meter.setCurrentAndTargetValue (level);
+        hold.newMaximum (meterClock());
+        return;
+    }
+
+    if (! hold.isReleased())
+        return;
+
+    Ramp::setTarget (meter, (double) meterFloorDb);
+}
+
+void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block, int channel)
+{
+    const auto level = channel < getTotalNumInputChannels() ? levelDb (rmsOf (block, channel)) : -100.0;
+
+    if (level < meter.getCurrentValue())
+        Ramp::setTarget (meter, level);
+    else
+        meter.setCurrentAndTargetValue (level);
+}
+
+void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block)
+{
+    const auto inputs = mainInputChannels();
+
+    if (inputs >= 2)
+    {
+        calculateLevel (rmsInR, block, 1, Globals::rms);
+        calculateLevel (peakInR, block, 1, Globals::peak);
+    }
+
+    if (inputs == 2)
+        processLevelValue (vuInR, block, 1);
+}
+
+// The hold ends 1000 ms after the channel's most recent new maximum: a tick
+// that comes earlier (the maximum arrived after the timer was started) waits
+// for the rest of that time.
+void PluginProcessor::handleHoldTimer (int timerID)
+{
+    auto& hold = timerID == holdTimerL ? peakReleaseL : peakReleaseR;
+    const auto wait = hold.releaseIfDue (meterClock(), peakHoldMs);
+    startTimer (timerID, (int) (wait > 0 ? wait : peakHoldMs));
+}
+

@@ -1,0 +1,924 @@
+#include "voicing/Ferrel.h"
+
+#include "dsp/RampTarget.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Block = juce::dsp::AudioBlock<double>;
+using Type = TptFilter::Type;
+
+std::vector<VoicingModule::ControlSlot> ferrelSlots()
+{
+    return {
+        { 20, 0.0f }, { 21, 0.0f }, { 22, 10.2f }, { 23, 0.0f },
+        { 24, 0.0f }, { 25, 0.0f }, { 26, 0.0f }, { 27, 0.0f }, { 28, 0.0f }, { 29, 0.0f },
+        { 30, 1.0f }, { 31, 0.0f }, { 32, 0.0f }, { 33, 0.0f }, { 34, 0.0f }, { 35, 0.0f }, { 36, 0.0f },
+        { 37, 1.0f }, { 38, 0.0f }, { 39, 0.0f }, { 40, 0.0f }, { 41, 0.0f }, { 42, 0.0f }, { 43, 0.0f },
+        { 44, 1.0f }, { 45, 0.0f }, { 46, 0.0f }, { 47, 4.0f }, { 48, 0.0f }, { 49, 0.0f }, { 50, 0.0f },
+        { 51, 1.0f }, { 52, 1.0f }, { 53, 0.0f }, { 54, 0.0f }, { 55, 0.0f }, { 78, 0.0f },
+        { 56, 1.0f }, { 2, 0.0f }, { 57, 0.0f }, { 1, 0.8f }, { 3, 1.0f }, { 58, 1.0f }, { 59, 1.0f },
+        { 61, 1.0f }, { 5, 7.83f }, { 62, 0.707f }, { 63, 0.0f }, { 4, 42000.0f }, { 64, 0.51f },
+        { 65, 0.0f }, { 66, 0.0f }, { 10, 1.0f }, { 67, 0.0f }, { 68, 0.0f }, { 69, 0.0f }, { 77, 0.0f },
+        { 70, 0.0f }, { 71, -12.0f }, { 72, 0.0f }, { 73, 0.0f }, { 74, 0.0f }, { 75, 0.0f }, { 76, 0.0f },
+    };
+}
+
+// The mid of a stereo pair is carried in single precision, as the hardware
+// model's summing stage is.
+double monoMid (double left, double right) noexcept
+{
+    return (double) (float) ((left + right) / 2.0);
+}
+
+bool isOn (float value) noexcept { return value != 0.0f; }
+
+// Both channels in one loop: their two recursions then run side by side.
+void filterChannels (TptFilter& filter, const Block& b) noexcept
+{
+    const auto n = b.getNumSamples();
+
+    if (b.getNumChannels() < 2)
+    {
+        filter.process (b.getChannelPointer (0), n, 0);
+        return;
+    }
+
+    auto* l = b.getChannelPointer (0);
+    auto* r = b.getChannelPointer (1);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        l[i] = filter.processSample (0, l[i]);
+        r[i] = filter.processSample (1, r[i]);
+    }
+}
+
+int stepOf (float value) noexcept { return (int) std::trunc (value); }
+
+// The base corner of the low-pass: the rate-dependent ceiling of its range.
+constexpr double lowPassCeilingBelow88k = 21000.0;
+constexpr double lowPassCeilingFrom88k = 33000.0;
+
+constexpr float tremorQ = 0.931236f;
+constexpr float soulADepth = 0.079799995f, soulBDepth = 0.0598f, soulFloor = 0.0002f;
+constexpr float o2Reach = 0.1342f;
+constexpr double quarnSideGain = 1.2, quarnRise = 0.3, quarnDrive = 0.95;
+
+// Analog drift: intervals in milliseconds and the depth of each deviation.
+constexpr double crossFeedInterval = 842.75, tremorInterval = 60.0, bandInterval = 30.0;
+constexpr float goldenRatio = 1.618f;
+} // namespace
+
+Ferrel::Ferrel (DCBlockerCorner* sharedCorner)
+    : VoicingModule (VoicingIds::ferrelSelector, ferrelSlots()),
+      corner (sharedCorner != nullptr ? sharedCorner : &ownCorner),
+      o2StageOne (&stk, corner), o2StageTwo (&stk, corner), o2StageThree (&stk, corner), o2StageFour (&stk, corner),
+      soulStageA (&stk, corner), soulStageB (&stk, corner),
+      hwStage (&stk, corner), modStage (&stk, corner),
+      quarnStageOne (&stk, corner), quarnStageTwo (&stk, corner)
+{
+    o2StageThree.setStageType (Losset::StageType::sineCascade);
+    o2StageFour.setStageType (Losset::StageType::sineCascade);
+    soulStageA.setStageType (Losset::StageType::sineCascade);
+    setFilterTypes();
+}
+
+void Ferrel::setFilterTypes() noexcept
+{
+    lowShelfFilter.setType (Type::lowPass);
+
+    for (auto* filter : { &highShelfFilter, &airFilter, &highPassFilter, &hwFilter,
+                          &quarnFilters[0], &quarnFilters[1], &quarnFilters[2] })
+        filter->setType (Type::highPass);
+}
+
+Ferrel::~Ferrel() = default;
+
+//==============================================================================
+void Ferrel::prepareToPlay (const juce::dsp::ProcessSpec& newSpec)
+{
+    if (std::isfinite (newSpec.sampleRate) && newSpec.sampleRate > 0.0)
+        spec.sampleRate = newSpec.sampleRate;
+
+    spec.maximumBlockSize = std::max<juce::uint32> (1, newSpec.maximumBlockSize);
+    spec.numChannels = std::clamp<juce::uint32> (newSpec.numChannels, 1, 2);
+
+    rebuildOversamplers();
+    prepareFiltersAndStages();
+    reapplyAllControls();
+
+    // The shelf paths start from cleared filters: there is no earlier gain
+    // for their first block to glide from.
+    lastHighShelfGain = highShelfGain;
+    lastAirGain = airGain;
+}
+
+void Ferrel::rebuildOversamplers()
+{
+    using Oversampling = juce::dsp::Oversampling<double>;
+    const auto filter = Oversampling::filterHalfBandFIREquiripple;
+
+    for (size_t e = 0; e < soulOversamplers.size(); ++e)
+    {
+        soulOversamplers[e] = std::make_unique<Oversampling> (2, e, filter, true);
+        modOversamplers[e] = std::make_unique<Oversampling> (2, e, filter, true);
+        soulOversamplers[e]->initProcessing (spec.maximumBlockSize);
+        modOversamplers[e]->initProcessing (spec.maximumBlockSize);
+        soulOversamplers[e]->reset();
+        modOversamplers[e]->reset();
+    }
+
+    setFilterTypes();
+    hwStage.setStageType (Losset::StageType::clipCascade);
+}
+
+void Ferrel::prepareFiltersAndStages()
+{
+    const auto fs = spec.sampleRate;
+    const auto blockSize = (int) spec.maximumBlockSize;
+
+    for (auto* buffer : { &wetBuffer, &inputBuffer, &scratchBuffer, &scratchBuffer2 })
+        buffer->setSize (2, blockSize, false, true, false);
+
+    outputGain.reset (fs, gainRampSeconds);
+    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+    stk.setSampleRate (fs);
+
+    for (auto* filter : { &lowShelfFilter, &highShelfFilter, &airFilter })
+        filter->prepare (fs);
+
+    checkFilterLimits();
+
+    // The biquads run at the base rate; they are given the exponent of the
+    // oversampling factor for this rate, the same at every preparation, so the
+    // ramps keep one pace however often the plug-in is prepared.
+    osIndex = oversamplingIndexForRate();
+
+    for (auto* filter : { &tremorFilter, &bandOne.filter, &bandOne.companion, &bandOne.fixed,
+                          &bandTwo.filter, &bandTwo.companion, &bandTwo.fixed,
+                          &bandThree.filter, &bandThree.companion, &bandThree.fixed, &lowPassFilter })
+        filter->prepare (spec, osIndex);
+
+    highPassFilter.prepare (fs);
+
+    for (auto& filter : quarnFilters)
+        filter.prepare (fs);
+
+    constexpr float quarnCorner = 3.0f;
+    for (auto* stage : { &quarnStageOne, &quarnStageTwo })
+    {
+        stage->setDCBlockerHpfFreq (quarnCorner);
+        stage->setVolume (0.0f);
+        stage->prepare (fs, quarnCorner);
+    }
+
+    checkTheStateOfTremor();
+
+    modStage.setStageType (Losset::StageType::clipCascade);
+    modStage.setVolume (0.0f);
+    modStage.prepare (fs, corner->get());
+
+    for (auto* stage : { &o2StageOne, &o2StageTwo, &o2StageThree, &o2StageFour, &soulStageA, &soulStageB })
+        stage->prepare (fs, corner->get());
+
+    hwFilter.prepare (fs);
+    hwFilter.setCutoffFrequency (hwBaseCutoff);
+    hwHighPass.prepare (spec, 0);
+    hwHighPass.setQValue (0.707f, -1.0f);
+    hwHighPass.setQGain (1.0f, -1.0f);
+    hwHighPass.setFilterFreq ((float) hwBaseCutoff, -1.0f);
+    hwStage.setVolume ((float) hwVolume);
+    hwStage.setStageType (Losset::StageType::sineCascade);
+    hwStage.prepare (fs, corner->get());
+}
+
+int Ferrel::oversamplingIndexForRate() const noexcept
+{
+    if (isOn (control (fixedTwoTimesId)))
+        return 1;
+
+    const auto fs = spec.sampleRate;
+    return fs <= 48000.0 ? 3 : (fs <= 96000.0 ? 2 : 1);
+}
+
+//==============================================================================
+void Ferrel::applyControl (int id) noexcept
+{
+    switch (id)
+    {
+        case VoicingIds::o2Amount:          updateO2Saturation (control (VoicingIds::o2Amount)); break;
+        case VoicingIds::soulAmount:
+            updateSoulSaturations();
+            updateO2Saturation (control (VoicingIds::o2Amount));
+            break;
+        case VoicingIds::transformerCorner:
+            applyTransformerCorner (control (id), { &soulStageA, &soulStageB, &o2StageOne, &o2StageTwo,
+                                                    &o2StageThree, &o2StageFour });
+            break;
+        case VoicingIds::lowPassCorner: case lowPassOnId: case lowPassQId: checkTheStateOfLpf(); break;
+        case VoicingIds::highPassCorner: case highPassQId:                 checkTheStateOfHpf(); break;
+        case bypassId: case soulOnId: case o2OnId: case modulationOnId: case oversamplingId:
+        case o2AtBaseRateId: case fixedTwoTimesId: case soulAtBaseRateId:
+            checkLatency();
+            break;
+        case tremorFreqId: case tremorGainId: case tremorOnId: checkTheStateOfTremor(); break;
+        case mainOutId: Ramp::setTarget (outputGain, control (mainOutId)); break;
+        case crossFeedTypeId: applyCrossFeedType(); break;
+        case scaleId:
+            checkTheStateOfTremor();
+            checkTheStateOfLowshelf();
+            checkTheStateOfHighshelf (0.0f);
+            checkTheStateOfBandOne();
+            checkTheStateOfBandTwo();
+            checkTheStateOfBandThree();
+            break;
+        case quarnAmountId: updateQuarn(); break;
+        default:
+            if (id >= lowShelfOnId && id <= lowShelfGainFineId)           checkTheStateOfLowshelf();
+            else if (id >= lowBandOnId && id <= lowBandGainFineId)        checkTheStateOfBandOne();
+            else if (id >= midBandOnId && id <= midBandGainFineId)        checkTheStateOfBandTwo();
+            else if (id >= highBandOnId && id <= highBandGainFineId)      checkTheStateOfBandThree();
+            else if (id >= highShelfOnId && id <= highShelfGainFineId)    checkTheStateOfHighshelf (0.0f);
+            // Everything else is read by the audio path as it runs.
+            break;
+    }
+}
+
+void Ferrel::setBoostEngine (bool on) noexcept
+{
+    for (auto* filter : { &tremorFilter, &bandOne.filter, &bandOne.companion, &bandOne.fixed,
+                          &bandTwo.filter, &bandTwo.companion, &bandTwo.fixed,
+                          &bandThree.filter, &bandThree.companion, &bandThree.fixed, &lowPassFilter, &hwHighPass })
+        filter->smoothRandom.store (on);
+}
+
+//==============================================================================
+void Ferrel::checkTheStateOfTremor() noexcept
+{
+    const auto s = FerrelCurves::tremorSettings (isOn (control (tremorOnId)), control (tremorFreqId),
+                                                 control (tremorGainId));
+    tremorFilter.setFilterFreq (s.frequency, -1.0f);
+    tremorFilter.setQGain (s.gain, -1.0f);
+    tremorFilter.setQValue (s.q, -1.0f);
+}
+
+void Ferrel::checkLatency() noexcept
+{
+    if (isOn (control (bypassId)))
+    {
+        latency.store (0);
+        return;
+    }
+
+    osIndex = oversamplingIndexForRate();
+
+    if (! isOn (control (oversamplingId)))
+    {
+        latency.store (0);
+        return;
+    }
+
+    const auto latencyOf = [this] (auto& oversamplers)
+    {
+        const auto& os = oversamplers[(size_t) osIndex];
+        return os != nullptr ? (int) os->getLatencyInSamples() : 0;
+    };
+
+    latency.store ((isOn (control (modulationOnId)) ? latencyOf (modOversamplers) : 0)
+                   + (isOn (control (soulOnId)) ? latencyOf (soulOversamplers) : 0));
+}
+
+void Ferrel::checkTheStateOfLowshelf() noexcept
+{
+    const auto s = FerrelCurves::lowShelfSettings (control (lowShelfModeId), control (lowShelfStepId),
+                                                   control (lowShelfFreqFineId), control (lowShelfGainFineId));
+    lowShelfFilter.setCutoffFrequency (s.cutoff);
+    lowShelfGain = s.gain;
+}
+
+void Ferrel::checkTheStateOfBandOne() noexcept   { checkTheStateOfBand (bandOne, lowBandOnId, FerrelCurves::lowBand()); }
+void Ferrel::checkTheStateOfBandTwo() noexcept   { checkTheStateOfBand (bandTwo, midBandOnId, FerrelCurves::midBand()); }
+void Ferrel::checkTheStateOfBandThree() noexcept { checkTheStateOfBand (bandThree, highBandOnId, FerrelCurves::highBand()); }
+
+// The six controls of a band follow its on switch in id order: Q range, Q
+// fine, frequency step, frequency fine, gain step, gain fine.
+void Ferrel::checkTheStateOfBand (Band& band, int onId, const FerrelCurves::BandCurves& curves) noexcept
+{
+    band.fixed.setQValue (curves.fixedQ, -1.0f);
+    band.fixed.setFilterFreq (curves.fixedFrequency, -1.0f);
+    band.fixed.setQGain (curves.fixedGain, -1.0f);
+
+    const FerrelCurves::BandControls c { control (onId + 1), control (onId + 2), control (onId + 3),
+                                         control (onId + 4), control (onId + 5), control (onId + 6),
+                                         control (scaleId) };
+    const auto s = FerrelCurves::bandSettings (curves, c);
+
+    band.filter.setFilterFreq (s.frequency, s.frequency);
+    band.companion.setFilterFreq (s.frequency, s.frequency);
+    band.filter.setQGain (s.gain, s.gain);
+
+    if (s.notch)
+        band.companion.setQGain (s.companionGain, s.companionGain);
+
+    band.filter.setQValue (s.q, s.q);
+    band.companion.setQValue (s.companionQ, s.companionQ);
+}
+
+void Ferrel::checkTheStateOfHighshelf (float drift) noexcept
+{
+    const auto s = FerrelCurves::highShelfSettings (control (highShelfModeId), control (highShelfStepId),
+                                                    control (highShelfFreqFineId), control (highShelfGainFineId),
+                                                    drift);
+    highShelfFilter.setCutoffFrequency (s.shelfCutoff);
+    highShelfGain = s.shelfGain;
+    airFilter.setCutoffFrequency (s.airCutoff);
+    airGain = s.airGain;
+}
+
+void Ferrel::checkFilterLimits() noexcept
+{
+    const auto fs = spec.sampleRate;
+
+    if (fs < 88200.0)
+        lpfMaxFreq = lowPassCeilingBelow88k;
+    else if (fs >= 88200.0)
+        lpfMaxFreq = lowPassCeilingFrom88k;
+
+    if ((double) control (VoicingIds::lowPassCorner) > lpfMaxFreq)
+        storeControl (VoicingIds::lowPassCorner, (float) lpfMaxFreq);
+}
+
+void Ferrel::checkTheStateOfHpf() noexcept
+{
+    highPassFilter.setCutoffFrequency (control (VoicingIds::highPassCorner));
+    highPassFilter.setResonance (control (highPassQId));
+}
+
+void Ferrel::checkTheStateOfLpf() noexcept
+{
+    checkFilterLimits();
+    lowPassFilter.setQValue (control (lowPassQId), -1.0f);
+    lowPassFilter.setFilterFreq (control (VoicingIds::lowPassCorner), -1.0f);
+}
+
+void Ferrel::updateSoulSaturations() noexcept
+{
+    const auto s = control (VoicingIds::soulAmount);
+    soulStageA.setVolume (s * soulADepth / 100.0f + soulFloor);
+    soulStageB.setVolume (s * soulBDepth / 100.0f + soulFloor);
+}
+
+void Ferrel::updateO2Saturation (float o2Amount) noexcept
+{
+    const auto vA = soulStageA.getVolume();
+    const auto vB = soulStageB.getVolume();
+    o2StageOne.setVolume (vB);
+    o2StageThree.setVolume (vA);
+    o2StageTwo.setVolume (vB + ((vB + o2Reach) - vB) * o2Amount / 100.0f);
+    o2StageFour.setVolume (vA + ((vA + o2Reach) - vA) * o2Amount / 100.0f);
+}
+
+void Ferrel::updateQuarn() noexcept
+{
+    const auto cutoff = control (quarnAmountId) * 52.0f / 100.0f + 38.0f;
+
+    for (auto& filter : quarnFilters)
+    {
+        filter.setCutoffFrequency (cutoff);
+        filter.setResonance (0.55);
+    }
+}
+
+void Ferrel::applyCrossFeedType() noexcept
+{
+    const auto v = control (crossFeedTypeId);
+
+    if (v == 1.0f)      { hwLevelDb = (double) -90.2f; hwStage.setVolume (0.0f); }
+    else if (v == 2.0f) { hwLevelDb = (double) -80.3f; hwStage.setVolume (0.0f); }
+    else if (v == 3.0f) { hwLevelDb = (double) -89.9f; hwStage.setVolume ((float) (hwVolume / goldenRatio)); }
+    else if (v == 4.0f) { hwLevelDb = (double) -91.9f; hwStage.setVolume ((float) hwVolume); }
+    else if (v == 5.0f) { hwLevelDb = -88.5;           hwStage.setVolume ((float) hwVolume); }
+}
+
+//==============================================================================
+const MSIIR& Ferrel::getFilter (Filter which) const noexcept
+{
+    switch (which)
+    {
+        case Filter::tremor:             return tremorFilter;
+        case Filter::bandOne:            return bandOne.filter;
+        case Filter::bandOneCompanion:   return bandOne.companion;
+        case Filter::bandOneFixed:       return bandOne.fixed;
+        case Filter::bandTwo:            return bandTwo.filter;
+        case Filter::bandTwoCompanion:   return bandTwo.companion;
+        case Filter::bandTwoFixed:       return bandTwo.fixed;
+        case Filter::bandThree:          return bandThree.filter;
+        case Filter::bandThreeCompanion: return bandThree.companion;
+        case Filter::bandThreeFixed:     return bandThree.fixed;
+        case Filter::lowPass:            return lowPassFilter;
+        case Filter::crossFeedHighPass:  return hwHighPass;
+    }
+
+    return tremorFilter;
+}
+
+Block Ferrel::block (juce::AudioBuffer<double>& b, int numChannels, int numSamples) noexcept
+{
+    return Block (b).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) numSamples);
+}
+
+//==============================================================================
+void Ferrel::processWet (juce::AudioBuffer<double>& buffer) noexcept
+{
+    // Flush-to-zero keeps the filters' decaying states out of the slow
+    // denormal range while the block runs; they are snapped after it.
+    const juce::ScopedNoDenormals noDenormals;
+    const auto total = buffer.getNumSamples();
+    const auto sliceLength = (int) spec.maximumBlockSize;
+
+    if (total <= 0 || buffer.getNumChannels() <= 0)
+    {
+        applyChangedControls();
+        return;
+    }
+
+    for (int start = 0; start < total; start += sliceLength)
+        processSlice (buffer, start, std::min (sliceLength, total - start));
+}
+
+void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) noexcept
+{
+    applyChangedControls();
+
+    const auto numChannels = std::min (2, buffer.getNumChannels());
+    auto io = Block (buffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock ((size_t) start, (size_t) n);
+    auto wet = block (wetBuffer, numChannels, n);
+    auto input = block (inputBuffer, numChannels, n);
+
+    const auto trim = control (trimId);
+    io.multiplyBy ((double) FerrelCurves::gainFromDb (trim));
+    wet.copyFrom (io);
+    input.copyFrom (io);
+
+    processModulation (numChannels, n);
+    tremorFilter.process (wet);
+    processLowShelf (numChannels, n);
+    processBands (numChannels, n);
+    processHighShelf (numChannels, n);
+    processSoulSection (numChannels, n);
+
+    if (isOn (control (highPassOnId)))
+        filterChannels (highPassFilter, wet);
+
+    if (isOn (control (lowPassOnId)))
+        lowPassFilter.process (wet);
+
+    processOutputGain (numChannels, n);
+    runDrifts();
+
+    if (numChannels == 2)
+    {
+        processChannelModes (n);
+        processCrossFeed (n);
+    }
+
+    io.copyFrom (wet);
+    io.multiplyBy ((double) FerrelCurves::gainFromDb (-trim));
+
+    if (numChannels == 2 && isOn (control (quarnAmountId)))
+        processQuarn (io);
+
+    if (isOn (control (phaseId)))
+        io.negate();
+
+    snapFilterStates();
+}
+
+void Ferrel::processModulation (int numChannels, int n) noexcept
+{
+    if (! isOn (control (modulationOnId)))
+        return;
+
+    auto wet = block (wetBuffer, numChannels, n);
+    auto* os = modOversamplers[(size_t) osIndex].get();
+
+    if (! isOn (control (oversamplingId)) || os == nullptr)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            modStage.renderBlock (wet.getChannelPointer ((size_t) ch), n, ch);
+        return;
+    }
+
+    auto high = os->processSamplesUp (juce::dsp::AudioBlock<const double> (wet));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        modStage.renderBlock (high.getChannelPointer ((size_t) ch), (int) high.getNumSamples(), ch);
+
+    os->processSamplesDown (wet);
+}
+
+// Both shelves are parallel paths: a filtered, scaled copy of the signal added
+// to it (or taken from it).
+void Ferrel::processLowShelf (int numChannels, int n) noexcept
+{
+    if (! isOn (control (lowShelfOnId)))
+        return;
+
+    const auto channels = (size_t) numChannels;
+    double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+    const auto g = (double) lowShelfGain;
+    const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
+
+    for (int i = 0; i < n; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+            w[ch][i] += sign * lowShelfFilter.processSample (ch, g * w[ch][i]);
+}
+
+// The air band filters the signal with the high shelf already added; both
+// gains glide over one block from the previous block's.
+void Ferrel::processHighShelf (int numChannels, int n) noexcept
+{
+    if (! isOn (control (highShelfOnId)))
+        return;
+
+    const auto channels = (size_t) numChannels;
+    double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+    const auto sign = isOn (control (highShelfCutId)) ? -1.0 : 1.0;
+    const auto shelfFrom = (double) lastHighShelfGain, airFrom = (double) lastAirGain;
+    const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
+    const auto airStep = ((double) airGain - airFrom) / n;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto shelf = sign * (shelfFrom + i * shelfStep);
+        const auto air = sign * (airFrom + i * airStep);
+
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            auto x = w[ch][i];
+            x += shelf * highShelfFilter.processSample (ch, x);
+            x += air * airFilter.processSample (ch, x);
+            w[ch][i] = x;
+        }
+    }
+
+    lastHighShelfGain = highShelfGain;
+    lastAirGain = airGain;
+}
+
+// Each band runs its fixed resonance and its main bell; the companion
+// widens the band only for a cut.
+void Ferrel::processBands (int numChannels, int n) noexcept
+{
+    const auto wet = block (wetBuffer, numChannels, n);
+
+    for (auto [band, onId] : { std::pair<Band*, int> { &bandOne, lowBandOnId }, { &bandTwo, midBandOnId },
+                               { &bandThree, highBandOnId } })
+    {
+        if (! isOn (control (onId)))
+            continue;
+
+        band->fixed.process (wet);
+        band->filter.process (wet);
+
+        if (stepOf (control (onId + 5)) < 0)
+            band->companion.process (wet);
+    }
+}
+
+void Ferrel::processSoulSection (int numChannels, int n) noexcept
+{
+    if (! isOn (control (soulOnId)))
+        return;
+
+    auto wet = block (wetBuffer, numChannels, n);
+    const auto o2On = isOn (control (o2OnId));
+    auto* os = soulOversamplers[(size_t) osIndex].get();
+
+    if (! isOn (control (oversamplingId)) || os == nullptr)
+    {
+        processSoulStages (wet);
+
+        if (o2On)
+            processO2Saturations (wet);
+        return;
+    }
+
+    const auto soulAtBase = isOn (control (soulAtBaseRateId));
+    const auto o2AtBase = isOn (control (o2AtBaseRateId));
+    auto high = os->processSamplesUp (juce::dsp::AudioBlock<const double> (wet));
+
+    if (! soulAtBase)
+        processSoulStages (high);
+
+    if (! o2AtBase && o2On)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            for (auto* x = high.getChannelPointer ((size_t) ch), *end = x + high.getNumSamples(); x != end; ++x)
+            {
+                auto even = *x, odd = *x;
+                o2StageTwo.render (even, ch);
+                o2StageFour.render (even, ch);
+                o2StageOne.render (odd, ch);
+                o2StageThree.render (odd, ch);
+                *x += even - odd;
+            }
+        }
+    }
+
+    os->processSamplesDown (wet);
+
+    if (soulAtBase)
+        processSoulStages (wet);
+
+    if (o2AtBase && o2On)
+        processO2Saturations (wet);
+}
+
+void Ferrel::processSoulStages (Block& b) noexcept
+{
+    const auto n = (int) b.getNumSamples();
+
+    for (int ch = 0; ch < (int) b.getNumChannels(); ++ch)
+    {
+        soulStageB.renderBlock (b.getChannelPointer ((size_t) ch), n, ch);
+        soulStageA.renderBlock (b.getChannelPointer ((size_t) ch), n, ch);
+    }
+}
+
+// The difference of two stage pairs: what the driven pair adds beyond the
+// pair at the Soul volumes.
+void Ferrel::processO2Saturations (Block& b) noexcept
+{
+    const auto numChannels = (int) b.getNumChannels();
+    const auto n = (int) b.getNumSamples();
+    auto driven = block (scratchBuffer, numChannels, n);
+    auto plain = block (scratchBuffer2, numChannels, n);
+    driven.copyFrom (b);
+    plain.copyFrom (b);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto c = (size_t) ch;
+        o2StageTwo.renderBlock (driven.getChannelPointer (c), n, ch);
+        o2StageFour.renderBlock (driven.getChannelPointer (c), n, ch);
+        o2StageOne.renderBlock (plain.getChannelPointer (c), n, ch);
+        o2StageThree.renderBlock (plain.getChannelPointer (c), n, ch);
+
+        auto* x = b.getChannelPointer (c);
+        const auto* d = driven.getChannelPointer (c);
+        const auto* p = plain.getChannelPointer (c);
+
+        for (int i = 0; i < n; ++i)
+            x[i] += d[i] - p[i];
+    }
+}
+
+void Ferrel::processOutputGain (int numChannels, int n) noexcept
+{
+    outputGain.skip ((int) (spec.sampleRate * gainSkipSeconds));
+    block (wetBuffer, numChannels, n).multiplyBy ((double) FerrelCurves::gainFromDb (outputGain.getCurrentValue()));
+}
+
+void Ferrel::processChannelModes (int n) noexcept
+{
+    const auto mode = stepOf (control (channelModeId));
+    const auto solo = control (soloId) == 1.0f;
+    auto* w0 = wetBuffer.getWritePointer (0);
+    auto* w1 = wetBuffer.getWritePointer (1);
+    const auto* i0 = inputBuffer.getReadPointer (0);
+    const auto* i1 = inputBuffer.getReadPointer (1);
+
+    switch (mode)
+    {
+        case 0:
+            if (solo)
+                for (int i = 0; i < n; ++i)
+                    w0[i] = w1[i] = monoMid (w0[i], w1[i]);
+            break;
+
+        case 1:
+        case 2:
+            // Mode 1 processes the mid and keeps the dry side; mode 2 the reverse.
+            for (int i = 0; i < n; ++i)
+            {
+                const auto mid = mode == 1 ? monoMid (w0[i], w1[i]) : monoMid (i0[i], i1[i]);
+                const auto side = mode == 1 ? (i0[i] - i1[i]) / 2.0 : (w0[i] - w1[i]) / 2.0;
+
+                if (solo)
+                {
+                    w0[i] = w1[i] = (mode == 1 ? mid : side);
+                }
+                else
+                {
+                    w0[i] = mid + side;
+                    w1[i] = mid - side;
+                }
+            }
+            break;
+
+        case 3:
+            std::copy (solo ? w0 : i1, (solo ? w0 : i1) + n, w1);
+            break;
+
+        case 4:
+            std::copy (solo ? w1 : i0, (solo ? w1 : i0) + n, w0);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void Ferrel::processCrossFeed (int n) noexcept
+{
+    const auto type = stepOf (control (crossFeedTypeId));
+
+    if (type == 0)
+        return;
+
+    auto wet = block (wetBuffer, 2, n);
+    auto feed = block (scratchBuffer, 2, n);
+    feed.copyFrom (wet);
+
+    for (int ch = 0; ch < 2; ++ch)
+        hwStage.renderBlock (feed.getChannelPointer ((size_t) ch), n, ch);
+
+    if (type >= 1 && type <= 4)
+    {
+        hwHighPass.process (feed);
+    }
+    else if (type == 5)
+    {
+        filterChannels (hwFilter, feed);
+    }
+
+    feed.multiplyBy (hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0);
+
+    auto* w0 = wet.getChannelPointer (0);
+    auto* w1 = wet.getChannelPointer (1);
+    const auto* f0 = feed.getChannelPointer (0);
+    const auto* f1 = feed.getChannelPointer (1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        w1[i] += f0[i];
+        w0[i] += f1[i];
+    }
+}
+
+// The side path of the Quarn section. Its difference signal is a pure side
+// signal, so the mid it feeds the stages is zero apart from rounding: the
+// section changes the output only at that level. The arithmetic is kept as
+// voiced until the section is given an audible role.
+void Ferrel::processQuarn (Block& out) noexcept
+{
+    const auto n = (int) out.getNumSamples();
+    const auto trimGain = FerrelCurves::gainFromDb (control (trimId));
+    const auto satGain = FerrelCurves::gainFromDb (1.9f * control (quarnSatId));
+    const auto driveIn = (double) ((float) std::pow (10.0, -quarnDrive) + trimGain + satGain);
+    const auto driveOut = (double) ((float) std::pow (10.0, quarnDrive) - trimGain - satGain);
+    const auto sideDown = std::pow (10.0, -quarnSideGain), sideUp = std::pow (10.0, quarnSideGain);
+    const auto rise = (double) (float) std::pow (10.0, quarnRise);
+    auto* l = out.getChannelPointer (0);
+    auto* r = out.getChannelPointer (1);
+    auto t = block (scratchBuffer, 2, n);
+    auto* t0 = t.getChannelPointer (0);
+    auto* t1 = t.getChannelPointer (1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto mid = monoMid (l[i], r[i]);
+        const auto side = quarnFilters[1].processSample (0, (l[i] - r[i]) / 2.0 * sideDown) * sideUp;
+        const auto cLeft = (mid + side - l[i]) * rise;
+        const auto cRight = (mid - side - r[i]) * rise;
+        t0[i] = t1[i] = monoMid (cLeft, cRight) * driveIn;
+    }
+
+    // A stage at volume 0 hands every sample back unchanged; nothing sets
+    // these stages' volumes yet, so they are passed over until something does.
+    for (auto* stage : { &quarnStageTwo, &quarnStageOne })
+        if (stage->getVolume() > 0.0f)
+            for (int ch = 0; ch < 2; ++ch)
+                stage->renderBlock (t.getChannelPointer ((size_t) ch), n, ch);
+
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] += t0[i] * driveOut;
+        r[i] += t1[i] * driveOut;
+    }
+
+    if (isOn (control (quarnSideShelfId)))
+        processSideShelf (out);
+}
+
+void Ferrel::processSideShelf (Block& out) noexcept
+{
+    auto* l = out.getChannelPointer (0);
+    auto* r = out.getChannelPointer (1);
+
+    for (size_t i = 0; i < out.getNumSamples(); ++i)
+    {
+        const auto mid = monoMid (l[i], r[i]);
+        const auto side = quarnFilters[2].processSample (0, (l[i] - r[i]) / 2.0);
+        l[i] = mid + side;
+        r[i] = mid - side;
+    }
+}
+
+void Ferrel::snapFilterStates() noexcept
+{
+    for (auto* filter : { &lowShelfFilter, &highShelfFilter, &airFilter, &highPassFilter, &hwFilter,
+                          &quarnFilters[0], &quarnFilters[1], &quarnFilters[2] })
+        filter->snapToZero();
+}
+
+//==============================================================================
+float Ferrel::drawDeviation (float depth) noexcept
+{
+    if (! driftEnabled.load (std::memory_order_relaxed))
+        return 0.0f;
+
+    const auto n = randomGenerator().nextInt (10000);
+    return depth * (2.0f * (float) (n - 5000) / 10000.0f) / 100.0f;
+}
+
+bool Ferrel::driftDue (DriftClock& drift, juce::uint32 nowMs, double intervalMs) noexcept
+{
+    if (drift.started && (double) elapsedMs (drift.last, nowMs) < intervalMs)
+        return false;
+
+    drift.started = true;
+    drift.last = nowMs;
+    return true;
+}
+
+void Ferrel::runDrifts() noexcept
+{
+    const auto nowMs = now();
+    const auto stereoMode = stepOf (control (channelModeId)) == 0;
+    const auto dual = isOn (control (VoicingIds::dualMono)) && stereoMode;
+
+    const auto d = drawDeviation (5.0f);
+    if (driftDue (hwDriftTime, nowMs, crossFeedInterval * (1.0 + d)))
+    {
+        auto ratio = 1.0 + d;
+
+        if (dual)
+        {
+            checkTheStateOfHighshelf (drawDeviation (0.5f));
+            ratio = 1.0 + d / goldenRatio;
+        }
+
+        hwFilter.setCutoffFrequency (hwBaseCutoff * ratio);
+    }
+
+    if (driftDue (tremorDriftTime, nowMs, tremorInterval * (1.0 + drawDeviation (20.0f))))
+    {
+        const auto e = drawDeviation (stereoMode ? 0.15f : 0.03f);
+        tremorFilter.setFilterFreqRand (e, 0.0f);
+        tremorFilter.setFilterQValueRand (e, 0.0f);
+        tremorFilter.setFilterQGainRand (e, 0.0f);
+        checkTheStateOfTremor();
+    }
+
+    if (driftDue (bandOneDriftTime, nowMs, bandInterval * (1.0 + drawDeviation (0.0927f))))
+    {
+        driftBand (bandOne, 0.0927f, 0.0927f, dual);
+        checkTheStateOfBandOne();
+    }
+
+    if (driftDue (bandTwoDriftTime, nowMs, bandInterval * (1.0 + drawDeviation (0.15f))))
+    {
+        driftBand (bandTwo, 0.15f, 0.15f, dual);
+        checkTheStateOfBandTwo();
+    }
+
+    if (driftDue (bandThreeDriftTime, nowMs, bandInterval * (1.0 + drawDeviation (0.15f))))
+    {
+        driftBand (bandThree, 0.15f, 0.1f, dual);
+        checkTheStateOfBandThree();
+    }
+}
+
+// Each deviation is drawn on its own. In the dual form the right channel
+// drifts apart from the left; a negative right draw leaves it on the left's.
+void Ferrel::driftBand (Band& band, float singleDepth, float dualDepth, bool dual) noexcept
+{
+    using Setter = void (MSIIR::*) (float, float);
+
+    for (auto setter : { (Setter) &MSIIR::setFilterFreqRand, (Setter) &MSIIR::setFilterQValueRand,
+                         (Setter) &MSIIR::setFilterQGainRand })
+    {
+        for (auto* filter : { &band.filter, &band.companion })
+        {
+            const auto left = drawDeviation (dual ? dualDepth : singleDepth);
+            const auto right = dual ? drawDeviation (dualDepth) : 0.0f;
+            (filter->*setter) (left, right);
+        }
+    }
+}

@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include "presets/PresetManager.h"
+#include "processor/StateBlock.h"
+#include "support/ScratchFolder.h"
+#include "support/StateBlockBytes.h"
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+namespace
+{
+    const juce::String extension { ".TamselPreset" };
+    const juce::String declaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
+
+    // A preset as a plug-in of an older release may have left it: a value,
+    // and optionally a stale index and name.
+    juce::MemoryBlock presetBlock (double inputValue, const juce::String& settings = {})
+    {
+        return stateBlockOf (declaration + "<Tamsel><PARAM id=\"ov_tamsel_input_sldr\" value=\""
+                             + juce::String (inputValue, 1) + "\"/>" + settings + "</Tamsel>");
+    }
+
+    juce::String indexElement (const juce::String& value)
+    {
+        return "<EXTRA id=\"ov_tamsel_presetindex\" value=\"" + value + "\"/>";
+    }
+
+    juce::String nameElement (const juce::String& value)
+    {
+        return "<EXTRA id=\"ov_tamsel_presetname\" value=\"" + value + "\"/>";
+    }
+
+    juce::StringArray fileNames (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+        for (const auto& file : files)
+            names.add (file.getFileName());
+        return names;
+    }
+
+    // Every file below `folder` with its bytes, by relative path.
+    std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> contents;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            juce::MemoryBlock bytes;
+            entry.getFile().loadFileAsData (bytes);
+            contents[entry.getFile().getRelativePathFrom (folder)] = bytes;
+        }
+
+        return contents;
+    }
+
+    juce::String settingOf (const juce::File& file, const juce::String& id)
+    {
+        const auto xml = StateBlock::decode (PresetManager::loadPreset (file));
+
+        if (xml == nullptr)
+            return "no block";
+
+        for (const auto* child : xml->getChildIterator())
+            if (child->getStringAttribute ("id") == id)
+                return child->getStringAttribute ("value");
+
+        return "missing";
+    }
+
+    class PresetLibrary : public ::testing::Test
+    {
+    protected:
+        void TearDown() override { scratch.deleteRecursively(); }
+
+        juce::File write (const juce::String& name, const juce::MemoryBlock& bytes)
+        {
+            folder.createDirectory();
+            const auto file = folder.getChildFile (name);
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+            return file;
+        }
+
+        // Dates every file far in the past: a file written since has a new one.
+        void backdateEverything()
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+                entry.getFile().setLastModificationTime (oldDate);
+        }
+
+        juce::StringArray filesWrittenSinceBackdating()
+        {
+            juce::StringArray written;
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+                if (entry.getFile().getLastModificationTime() != oldDate)
+                    written.add (entry.getFile().getFileName());
+            written.sort (false);
+            return written;
+        }
+
+        const juce::Time oldDate { 2001, 0, 1, 0, 0 };
+        juce::File scratch = makeScratchFolder ("tamsel-presets");
+        juce::File folder = scratch.getChildFile ("Presets");
+        PresetManager library { folder };
+    };
+
+    TEST_F (PresetLibrary, DefaultComesFirstAndTheRestByNameIgnoringCase)
+    {
+        // Created in an order unlike the expected one, so the directory's own
+        // order cannot pass for the sort.
+        for (const auto* name : { "c", "bass", "b", "Default", "Bass", "A", "Bass.2" })
+            write (juce::String (name) + extension, presetBlock (1.0, indexElement ("7")));
+
+        const juce::StringArray expected { "Default", "A", "b", "Bass", "bass", "Bass.2", "c" };
+        const auto files = library.scan();
+        EXPECT_EQ (fileNames (files).joinIntoString ("|"), (expected.joinIntoString (extension + "|") + extension));
+
+        for (int i = 0; i < files.size(); ++i)
+        {
+            EXPECT_EQ (settingOf (files[i], "ov_tamsel_presetindex"), juce::String (i) + ".0") << expected[i];
+            EXPECT_EQ (settingOf (files[i], "ov_tamsel_presetname"), expected[i]);
+        }
+
+        // The same list from any starting order.
+        EXPECT_EQ (fileNames (PresetManager (folder).sortThePresetsAlphabetically (
+                       juce::Array<juce::File> { files[0], files[6], files[4], files[3], files[5], files[2], files[1] })),
+                   fileNames (files));
+    }
+
+    TEST_F (PresetLibrary, StampsTheIndexWhereItExistsAndTheNameAlways)
+    {
+        write ("Default" + extension, presetBlock (0.0));
+        write ("Warm" + extension, presetBlock (2.5, indexElement ("9") + nameElement ("Old name")));
+
+        const auto files = library.scan();
+        ASSERT_EQ (files.size(), 2);
+        EXPECT_EQ (settingOf (files[0], "ov_tamsel_presetindex"), "missing");
+        EXPECT_EQ (settingOf (files[1], "ov_tamsel_presetindex"), "1.0");
+        EXPECT_EQ (settingOf (files[1], "ov_tamsel_presetname"), "Warm");
+
+        // The added name is the last element; the parameter is untouched.
+        EXPECT_EQ (PresetManager::loadPreset (files[0]),
+                   presetBlock (0.0, nameElement ("Default")));
+    }
+
+    TEST_F (PresetLibrary, ADefaultNamedInOtherLettersCountsAsTheDefault)
+    {
+        write ("Zed" + extension, presetBlock (1.0));
+        const auto odd = write ("default.TAMSELPRESET", presetBlock (2.0));
+
+        const auto files = library.scan();
+        ASSERT_EQ (files.size(), 2);
+        EXPECT_EQ (files[0], odd);
+        EXPECT_EQ (settingOf (odd, "ov_tamsel_presetname"), "default");
+        EXPECT_EQ (library.defaultPresetFile(), odd);
+
+        EXPECT_FALSE (library.writeDefaultIfMissing (presetBlock (0.0)));
+        EXPECT_EQ (library.sortedListing().size(), 2);
+    }
+
+    TEST_F (PresetLibrary, ASecondScanWritesNothing)
+    {
+        write ("Default" + extension, presetBlock (0.0));
+        write ("Stale" + extension, presetBlock (1.0, indexElement ("5")));
+        write ("Fresh" + extension, presetBlock (1.0, indexElement ("1.0") + nameElement ("Fresh")));
+        backdateEverything();
+
+        library.scan();
+        EXPECT_EQ (filesWrittenSinceBackdating().joinIntoString ("|"), "Default" + extension + "|Stale" + extension);
+
+        const auto before = contentsBelow (folder);
+        backdateEverything();
+        PresetManager (folder).scan();
+
+        EXPECT_EQ (contentsBelow (folder), before);
+        EXPECT_TRUE (filesWrittenSinceBackdating().isEmpty()) << filesWrittenSinceBackdating().joinIntoString (", ");
+    }
+
+    TEST_F (PresetLibrary, FilesThatAreNotPresetsAreLeftAloneAndUnlisted)
+    {
+        auto oversized = presetBlock (1.0, "<!--" + juce::String::repeatedString (" ", (int) StateBlock::maxBlockSize) + "-->");
+        const auto good = write ("Good" + extension, presetBlock (1.0));
+
+        write ("Empty" + extension, {});
+        write ("Garbage" + extension, juce::MemoryBlock ("not a preset at all", 19));
+        write ("Truncated" + extension, juce::MemoryBlock (presetBlock (1.0).getData(), 30));
+        write ("Other" + extension, stateBlockOf (declaration + "<Another><EXTRA id=\"ov_tamsel_presetname\" value=\"x\"/></Another>"));
+        write ("Huge" + extension, oversized);
+        write ("Bass.txt", presetBlock (1.0));
+        folder.getChildFile ("Folder" + extension).createDirectory();
+
+        const auto before = contentsBelow (folder);
+        backdateEverything();
+        const auto files = library.scan();
+
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (files[0], good);
+
+        auto after = contentsBelow (folder);
+        after.erase ("Good" + extension);
+        auto expected = before;
+        expected.erase ("Good" + extension);
+        EXPECT_EQ (after, expected);
+        EXPECT_EQ (filesWrittenSinceBackdating().joinIntoString ("|"), "Good" + extension);
+    }
+
+    TEST_F (PresetLibrary, HiddenFilesAreKeptAndNotListed)
+    {
+        write ("Default" + extension, presetBlock (0.0));
+        write (".Warm" + extension, presetBlock (1.0));
+        write ("._Bass" + extension, juce::MemoryBlock ("metadata", 8));
+        write (".Bass" + extension + "_temp1a2b", presetBlock (2.0));
+        write (extension, presetBlock (3.0));
+
+        const auto hidden = contentsBelow (folder);
+        const auto files = library.scan();
+
+        EXPECT_EQ (fileNames (files).joinIntoString ("|"), "Default" + extension);
+
+        for (const auto& [name, bytes] : hidden)
+        {
+            if (name.startsWithChar ('.'))
+            {
+                EXPECT_EQ (contentsBelow (folder)[name], bytes) << name;
+            }
+        }
+    }
+
+    TEST_F (PresetLibrary, DefaultIsWrittenOnlyWhenMissingAndTheFolderIsCreated)
+    {
+        const auto state = presetBlock (0.0);
+
+        ASSERT_FALSE (folder.exists());
+        EXPECT_TRUE (library.writeDefaultIfMissing (state));
+        EXPECT_EQ (PresetManager::loadPreset (folder.getChildFile ("Default" + extension)), state);
+        EXPECT_FALSE (library.writeDefaultIfMissing (presetBlock (5.0)));
+        EXPECT_EQ (PresetManager::loadPreset (folder.getChildFile ("Default" + extension)), state);
+
+        // An empty file holds nothing to keep; anything else that does not
+        // decode might be someone's and is left as it is.
+        write ("Default" + extension, {});
+        EXPECT_TRUE (library.writeDefaultIfMissing (state));
+        EXPECT_EQ (PresetManager::loadPreset (folder.getChildFile ("Default" + extension)), state);
+
+        write ("Default" + extension, juce::MemoryBlock ("garbage", 7));
+        EXPECT_FALSE (library.writeDefaultIfMissing (state));
+        EXPECT_EQ (folder.getChildFile ("Default" + extension).getSize(), 7);
+    }
+
+    TEST_F (PresetLibrary, WritesOnlyStateBlocksAndOnlyWhenTheBytesChange)
+    {
+        const auto file = write ("Warm" + extension, presetBlock (1.0));
+        backdateEverything();
+
+        EXPECT_TRUE (library.writePreset (file, presetBlock (1.0)));
+        EXPECT_FALSE (library.writePreset (file, {}));
+        EXPECT_FALSE (library.writePreset (file, juce::MemoryBlock ("garbage", 7)));
+        EXPECT_FALSE (library.writePreset (file, stateBlockOf (declaration + "<Another/>")));
+        EXPECT_TRUE (filesWrittenSinceBackdating().isEmpty());
+        EXPECT_EQ (PresetManager::loadPreset (file), presetBlock (1.0));
+
+        EXPECT_TRUE (library.writePreset (file, presetBlock (2.0)));
+        EXPECT_EQ (PresetManager::loadPreset (file), presetBlock (2.0));
+
+        // Nothing of the temporary file remains.
+        EXPECT_EQ (fileNames (folder.findChildFiles (juce::File::findFiles, false, "*")).joinIntoString ("|"),
+                   "Warm" + extension);
+    }
+
+    TEST_F (PresetLibrary, ReadOnlyLibraryWritesNothing)
+    {
+        write ("Stale" + extension, presetBlock (1.0, indexElement ("5")));
+        const auto before = contentsBelow (scratch);
+
+        PresetManager readOnly (folder, false);
+        EXPECT_EQ (readOnly.scan().size(), 1);
+        EXPECT_FALSE (readOnly.writeDefaultIfMissing (presetBlock (0.0)));
+        EXPECT_FALSE (readOnly.writePreset (folder.getChildFile ("New" + extension), presetBlock (0.0)));
+
+        EXPECT_EQ (contentsBelow (scratch), before);
+    }
+
+    TEST (PresetLibraryWriters, OnlyAPlugInFormatOutsideTheBuildHelperMayWrite)
+    {
+        using W = juce::AudioProcessor;
+        const struct { W::WrapperType wrapper; const char* program; bool mayWrite; } cases[] {
+            { W::wrapperType_LV2, "/build/juce_lv2_helper", false },
+            { W::wrapperType_LV2, "/opt/build/juce_lv2_helper.exe", false },
+            { W::wrapperType_Undefined, "/usr/bin/host", false },
+            { W::wrapperType_LV2, "/usr/bin/host", true },
+            { W::wrapperType_VST3, "/usr/bin/host", true },
+            { W::wrapperType_Standalone, "/usr/bin/Tamsel", true },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (PresetManager::mayWriteFor (c.wrapper, juce::File (c.program)), c.mayWrite) << c.program;
+    }
+
+    TEST_F (PresetLibrary, TypedNamesNeverLeaveTheFolder)
+    {
+        const struct { const char* typed; const char* fileName; } usable[] {
+            { "Warm", "Warm" }, { "Bass 2", "Bass 2" }, { "Bass.2", "Bass.2" }, { "  Padded  ", "Padded" },
+            { "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e" }, { "Default", "Default" }, { "CONSOLE", "CONSOLE" },
+        };
+
+        for (const auto& c : usable)
+            EXPECT_EQ (library.fileForName (juce::CharPointer_UTF8 (c.typed)),
+                       folder.getChildFile (juce::String (juce::CharPointer_UTF8 (c.fileName)) + extension)) << c.typed;
+
+        const juce::String unusable[] {
+            "", "   ", ".", "..", "../Escaped", "a/b", "a\\b", "/etc/x", "C:x", ".hidden", "trailing.",
+            "a\nb", "tab\there", "what?", "star*", "pipe|", "<tag>", "\"quoted\"", "CON", "nul.txt", "Lpt1",
+            juce::String::repeatedString ("x", 201),
+        };
+
+        for (const auto& typed : unusable)
+            EXPECT_EQ (library.fileForName (typed), juce::File()) << typed;
+    }
+
+    TEST_F (PresetLibrary, NothingIsWrittenOutsideTheFolder)
+    {
+        const auto outsideTheFolder = [this]
+        {
+            auto contents = contentsBelow (scratch);
+            for (auto it = contents.begin(); it != contents.end();)
+                it = it->first.startsWith ("Presets") ? contents.erase (it) : std::next (it);
+            return contents;
+        };
+
+        scratch.getChildFile ("Neighbour" + extension).replaceWithData ("x", 1);
+        write ("Stale" + extension, presetBlock (1.0, indexElement ("5")));
+        const auto before = outsideTheFolder();
+
+        library.writeDefaultIfMissing (presetBlock (0.0));
+        library.scan();
+
+        for (const auto* typed : { "../Escaped", "../../Escaped", "/tmp/Escaped", "..", "Kept" })
+            if (const auto file = library.fileForName (typed); file != juce::File())
+                library.writePreset (file, presetBlock (3.0));
+
+        EXPECT_EQ (outsideTheFolder(), before);
+        EXPECT_TRUE (folder.getChildFile ("Kept" + extension).existsAsFile());
+    }
+
+    TEST_F (PresetLibrary, PresetAtSelectsOnlyInsideTheList)
+    {
+        const juce::Array<juce::File> files { folder.getChildFile ("a"), folder.getChildFile ("b") };
+        const struct { int index; juce::File expected; } cases[] {
+            { 0, files[0] }, { 1, files[1] }, { 2, {} }, { -1, {} }, { std::numeric_limits<int>::min(), {} },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (PresetManager::presetAt (files, c.index), c.expected) << c.index;
+    }
+
+    // Two instances scanning at once stamp every file once and lose nothing;
+    // once stamped, a preset saved while both scan keeps its last save.
+    TEST_F (PresetLibrary, LibrariesScanningAtOnceLoseNothing)
+    {
+        const juce::StringArray names { "Default", "Alpha", "Bravo", "Charlie", "Delta", "Live" };
+
+        for (int i = 0; i < names.size(); ++i)
+            write (names[i] + extension, presetBlock ((double) i, indexElement ("99")));
+
+        const auto scanConcurrently = [this] (std::function<void()> alongside)
+        {
+            std::atomic<bool> stop { false };
+            const auto scanner = [this, &stop] { while (! stop) PresetManager (folder).scan(); };
+            std::thread first (scanner), second (scanner);
+            alongside();
+            stop = true;
+            first.join();
+            second.join();
+        };
+
+        scanConcurrently ([] { std::this_thread::sleep_for (std::chrono::milliseconds (200)); });
+
+        const auto files = library.sortedListing();
+        ASSERT_EQ (files.size(), names.size());
+
+        for (int i = 0; i < files.size(); ++i)
+        {
+            const auto name = PresetManager::presetNameOf (files[i]);
+            EXPECT_EQ (settingOf (files[i], "ov_tamsel_presetindex"), juce::String (i) + ".0") << name;
+            EXPECT_EQ (settingOf (files[i], "ov_tamsel_presetname"), name);
+            EXPECT_EQ (settingOf (files[i], "ov_tamsel_input_sldr"), juce::String ((double) names.indexOf (name), 1));
+        }
+
+        const auto live = folder.getChildFile ("Live" + extension);
+        const auto savedWith = [&live] (int value)
+        {
+            auto xml = StateBlock::decode (PresetManager::loadPreset (live));
+            xml->getChildByAttribute ("id", "ov_tamsel_input_sldr")->setAttribute ("value", (double) value);
+            return StateBlock::encode (*xml);
+        };
+
+        int overwritten = 0;
+        scanConcurrently ([&]
+        {
+            for (int value = 100; value <= 200; ++value)
+            {
+                const auto saved = savedWith (value);
+                library.writePreset (live, saved);
+                overwritten += PresetManager::loadPreset (live) != saved ? 1 : 0;
+            }
+        });
+
+        EXPECT_EQ (overwritten, 0);
+        EXPECT_EQ (settingOf (live, "ov_tamsel_input_sldr"), "200.0");
+        EXPECT_EQ (fileNames (folder.findChildFiles (juce::File::findFiles, false, "*")).size(), names.size());
+    }
+}
