@@ -43,6 +43,7 @@ bool isText (const juce::var& value, const juce::String& text)
 
 PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
+      panel (p),
       versionWindow (p),
       pluginProcessor (p)
 {
@@ -54,6 +55,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     applySavedSize();
 
+    addAndMakeVisible (panel);
     checkTheme();
 
     optionsButton.setClickingTogglesState (true);
@@ -111,6 +113,7 @@ void PluginEditor::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
+    panel.setBounds (0, 0, w, h);
     versionWindow.setBounds (scaledFromIntegerProducts (PanelLayout::aboutBounds, w, h));
 
     const auto button = scaledInSinglePrecision (PanelLayout::optionsButtonBounds, w, h);
@@ -125,7 +128,7 @@ void PluginEditor::resized()
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    const auto& background = backgroundImage;
+    const auto& background = panel.backgroundImage;
     const auto w = getWidth();
     const auto t = background.isValid() ? background.getHeight() * w / background.getWidth() : getHeight();
     const juce::Rectangle<float> target { 0.0f, 0.0f, (float) w, (float) t };
@@ -149,20 +152,29 @@ void PluginEditor::checkTheme()
     const auto option = pluginProcessor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree);
 
     if (isText (option, Globals::pOldThemeValue))
-        applyTheme (false);
+        applyTheme (false, false);
     else if (isText (option, Globals::pNewThemeValue))
-        applyTheme (true);
+        applyTheme (true, false);
     else
         applyTheme (! isText (pluginProcessor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree),
-                              Globals::pOldThemeValue));
+                              Globals::pOldThemeValue),
+                    true);
 
+    panel.repaint();
     repaint();
 }
 
-void PluginEditor::applyTheme (bool newTheme)
+void PluginEditor::applyTheme (bool newTheme, bool presetChooses)
 {
     Globals::pluginTheme = newTheme;
-    backgroundImage = Artwork::background (newTheme ? 1 : 0);
+    panel.backgroundImage = Artwork::background (newTheme ? 1 : 0);
+
+    // The panel's theme switch is there only while the preset chooses.
+    auto& themeButton = panel.button (PanelLayout::Control::themeButton);
+    if (presetChooses)
+        themeButton.setToggleState (newTheme, juce::dontSendNotification);
+    themeButton.setEnabled (presetChooses);
+    themeButton.setVisible (presetChooses);
 }
 
 //==============================================================================
@@ -174,6 +186,7 @@ void PluginEditor::timerCallback (int timerId)
     const auto shown = versionWindow.showAbout != 0;
     versionWindow.setVisible (shown);
     optionsButton.setVisible (! shown);
+    panel.setVisible (! shown);
     versionWindow.aboutShown = versionWindow.showAbout;
     repaint();
 }

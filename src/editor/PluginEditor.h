@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PluginGUI.h"
 #include "editor/VersionWindowGui.h"
 #include "editor/WindowSizeRules.h"
 #include "laf/ButtonLAF.h"
@@ -75,7 +76,7 @@ public:
     //==========================================================================
     LAFs::ButtonLAF optionsButtonLaf { LAFs::ButtonLAF::options, false, true };
     juce::ToggleButton optionsButton;
-    juce::Image backgroundImage;
+    PluginGUI panel;
     juce::PopupMenu optionsMenu;
     juce::Image aboutBackdrop;
     const juce::Colour backdropDimColour { juce::Colour::fromRGB (35, 35, 35) };
@@ -87,7 +88,7 @@ public:
 private:
     void installTypeface();
     void applySavedSize();
-    void applyTheme (bool newTheme);
+    void applyTheme (bool newTheme, bool presetChooses);
     void chooseTheme (const juce::String& option);
     static std::unique_ptr<juce::DialogWindow> createNoFileFoundWindow();
 

@@ -27,6 +27,7 @@ import tempfile
 import time
 
 SCREEN = (1920, 1200)
+NOTIFICATION_BAR = 30
 DEFAULT_EDITOR = (808, 603)
 STEP_TIMEOUT = 10.0
 START_TIMEOUT = 30.0
@@ -233,11 +234,20 @@ class Session:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def close(self):
-        """Closes the program as a user would and waits for it to end."""
-        code = stop(self.app, signal.SIGINT, STEP_TIMEOUT)
+        """Closes the program with its window's close button, as a user would
+        (that is when it keeps its state), and waits for it to end."""
+        side, top = self.frame[0], self.frame[1]
+        title = top - side - NOTIFICATION_BAR
+        if title < 10:
+            raise Failure("the window has no title bar of its own to close it with")
+        x, y, w, _ = self.geometry()
+        self.x("xdotool", "mousemove", "--sync", str(x + w - side - title // 2 - 4), str(y + side + title // 2),
+               "click", "1")
+        try:
+            code = self.app.wait(timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within %.0f s of its close button" % STEP_TIMEOUT)
         self.app = None
-        if code is None:
-            raise Failure("the program did not end within %.0f s of being closed" % STEP_TIMEOUT)
         if code != 0:
             raise Failure("the program ended with code %d" % code)
         poll("the window to go", lambda: not self.visible_windows())
@@ -317,12 +327,18 @@ class Layout:
         return (x0 + x1) // 2, (y0 + y1) // 2
 
 
-def check_click(session, layout, name, target, allowed=(), min_changed=20):
-    """Clicks the centre of target; its region must change and nothing else
-    but the allowed regions."""
+# What bypass darkens or switches beside its own button.
+BYPASS_FOLLOWERS = ["ioMeterLeft", "ioMeterRight", "hpfSlider", "lpfSlider", "ratioSlider", "compInButton",
+                    "scHpButton", "linkButton", "eqInButton", "inButton"]
+
+
+def check_click(session, layout, name, target, changes=None, allowed=(), min_changed=20):
+    """Clicks the centre of target; the region of the control it changes
+    (target itself unless named) must change, and nothing else but the
+    allowed regions."""
     size = session.editor_area()[2:]
-    region = layout.rect(target, size, margin=2)
-    ignore = [region] + [layout.rect(a, size, margin=2) for a in allowed]
+    region = layout.rect(changes or target, size, margin=2)
+    ignore = [region, layout.rect(target, size, margin=2)] + [layout.rect(a, size, margin=2) for a in allowed]
     before = session.settled_shot(ignore=ignore)
     session.click(*layout.centre(target, size))
     session.move_away()
@@ -338,6 +354,7 @@ def check_click(session, layout, name, target, allowed=(), min_changed=20):
 
 
 def check_theme(session, layout, shots_dir):
+    """A fresh start shows the new theme; its switch turns the whole panel old."""
     size = session.editor_area()[2:]
     before = session.settled_shot()
     session.click(*layout.centre("themeButton", size))
@@ -346,8 +363,8 @@ def check_theme(session, layout, shots_dir):
     after = session.settled_shot()
     print("ok: theme changed %d of %d pixels" % (after.changed(before), after.width * after.height))
     if shots_dir:
-        before.save_png(os.path.join(shots_dir, "window-theme-1.png"))
-        after.save_png(os.path.join(shots_dir, "window-theme-2.png"))
+        before.save_png(os.path.join(shots_dir, "window-new-theme.png"))
+        after.save_png(os.path.join(shots_dir, "window-old-theme.png"))
 
 
 def screen_box(session, window):
@@ -440,6 +457,11 @@ def run(args):
             raise Failure("the first window's frame %s does not hold a %d x %d editor" % (frame, *DEFAULT_EDITOR))
         print("ok: first window holds the editor at its default size (frame %s)" % (frame,))
 
+        check_theme(session, layout, args.screenshots)
+        check_click(session, layout, "bypass", "bypassButton", allowed=BYPASS_FOLLOWERS + ["presetBar"])
+        # The analog voicing starts on Ombra; its Cresk zone turns the lever.
+        check_click(session, layout, "the Cresk click zone", "creskZone", changes="ombraCreskSlider",
+                    allowed=["ombraCreskMask", layout.table["flashes"][1], "presetBar"])
         check_about(session, layout, args.screenshots)
 
         first_size = session.editor_area()[2:]

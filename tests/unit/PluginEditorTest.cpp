@@ -34,6 +34,15 @@ struct Editor
     std::unique_ptr<PluginEditor> editor;
 };
 
+// The editor's own painting, without the panel and the box drawn over it.
+juce::Image paintBehindChildren (PluginEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paint (g);
+    return image;
+}
+
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
@@ -106,14 +115,16 @@ TEST (PluginEditor, StoredSizeOfAnotherShapeOrBeyondAnyIntOpensWithinTheLimits)
 
 TEST (PluginEditor, ThemeFollowsTheOptionOrElseThePreset)
 {
-    struct Case { juce::var option, presetTheme; bool newTheme; };
+    // The panel's theme switch shows (and tells the preset's theme) only
+    // while the option leaves the theme to the preset.
+    struct Case { juce::var option, presetTheme; bool newTheme, switchShown; };
     const Case cases[] = {
-        { "newtheme", "oldtheme", true },
-        { "OLDTHEME", "newtheme", false },
-        { "preset", "oldtheme", false },
-        { "preset", "newtheme", true },
-        { "InvalidTree", "InvalidTree", true },   // nothing stored
-        { "preset", "something", true },
+        { "newtheme", "oldtheme", true, false },
+        { "OLDTHEME", "newtheme", false, false },
+        { "preset", "oldtheme", false, true },
+        { "preset", "newtheme", true, true },
+        { "InvalidTree", "InvalidTree", true, true },   // nothing stored
+        { "preset", "something", true, true },
     };
 
     for (const auto& c : cases)
@@ -126,8 +137,16 @@ TEST (PluginEditor, ThemeFollowsTheOptionOrElseThePreset)
                 p.setEXTRAState (c.presetTheme, Globals::pThemeBtn, Globals::pEXTRATree);
         });
         EXPECT_EQ (Globals::pluginTheme, c.newTheme) << c.option.toString() << " / " << c.presetTheme.toString();
-        EXPECT_TRUE (samePixels (e.editor->backgroundImage, Artwork::background (c.newTheme ? 1 : 0)))
+        EXPECT_TRUE (samePixels (e.editor->panel.backgroundImage, Artwork::background (c.newTheme ? 1 : 0)))
             << c.option.toString() << " / " << c.presetTheme.toString();
+
+        const auto& themeSwitch = e.editor->panel.button (PanelLayout::Control::themeButton);
+        EXPECT_EQ (themeSwitch.isVisible(), c.switchShown) << c.option.toString();
+        EXPECT_EQ (themeSwitch.isEnabled(), c.switchShown) << c.option.toString();
+        if (c.switchShown)
+        {
+            EXPECT_EQ (themeSwitch.getToggleState(), c.newTheme) << c.presetTheme.toString();
+        }
     }
 
     // A later change of the option is applied by the next check.
@@ -170,6 +189,7 @@ TEST (PluginEditor, AboutBoxOpensOverTheWindowAndAClickOutsideTheLinkClosesIt)
     editor.timerCallback (PluginEditor::aboutTimer);
     EXPECT_FALSE (about.isVisible());
     EXPECT_TRUE (editor.optionsButton.isVisible());
+    EXPECT_TRUE (editor.panel.isVisible());
 
     editor.handleMenuResult (PluginEditor::aboutItem);
     EXPECT_EQ (about.showAbout, 1);
@@ -179,6 +199,7 @@ TEST (PluginEditor, AboutBoxOpensOverTheWindowAndAClickOutsideTheLinkClosesIt)
     editor.timerCallback (PluginEditor::aboutTimer);
     EXPECT_TRUE (about.isVisible());
     EXPECT_FALSE (editor.optionsButton.isVisible());
+    EXPECT_FALSE (editor.panel.isVisible()) << "no control can be reached behind the box";
 
     // The link keeps it open; the logo and the window close it.
     editor.mouseDown (GuiTest::mouseEvent (about.webLink, { 5.0f, 5.0f }));
@@ -190,6 +211,7 @@ TEST (PluginEditor, AboutBoxOpensOverTheWindowAndAClickOutsideTheLinkClosesIt)
     editor.timerCallback (PluginEditor::aboutTimer);
     EXPECT_FALSE (about.isVisible());
     EXPECT_TRUE (editor.optionsButton.isVisible());
+    EXPECT_TRUE (editor.panel.isVisible());
 
     editor.handleMenuResult (PluginEditor::aboutItem);
     editor.timerCallback (PluginEditor::aboutTimer);
@@ -235,11 +257,11 @@ TEST (PluginEditor, PaintsTheBackgroundOrTheVeiledBackdrop)
 {
     Editor e;
     auto& editor = *e.editor;
-    const auto background = editor.backgroundImage;
+    const auto background = editor.panel.backgroundImage;
     ASSERT_TRUE (background.isValid());
 
     // The background fills the window at the artwork's aspect ratio.
-    const auto plain = GuiTest::paint (editor);
+    const auto plain = paintBehindChildren (editor);
     const juce::Point<int> spot { 400, 300 };
     const auto source = background.getPixelAt (spot.x * background.getWidth() / 808,
                                                spot.y * background.getWidth() / 808);
@@ -251,14 +273,14 @@ TEST (PluginEditor, PaintsTheBackgroundOrTheVeiledBackdrop)
     editor.versionWindow.showAbout = 1;
     editor.aboutBackdrop = juce::Image (juce::Image::ARGB, 808, 603, true);
     editor.aboutBackdrop.clear (editor.aboutBackdrop.getBounds(), juce::Colour::fromRGB (200, 100, 0));
-    const auto veiled = GuiTest::paint (editor).getPixelAt (spot.x, spot.y);
+    const auto veiled = paintBehindChildren (editor).getPixelAt (spot.x, spot.y);
     EXPECT_NEAR (veiled.getRed(), 0.8 * 200 + 0.2 * 35, 1.5);
     EXPECT_NEAR (veiled.getGreen(), 0.8 * 100 + 0.2 * 35, 1.5);
     EXPECT_NEAR (veiled.getBlue(), 0.2 * 35, 1.5);
 
     // With no snapshot only the veil is drawn.
     editor.aboutBackdrop = {};
-    const auto bare = GuiTest::paint (editor).getPixelAt (spot.x, spot.y);
+    const auto bare = paintBehindChildren (editor).getPixelAt (spot.x, spot.y);
     EXPECT_EQ (bare.getAlpha(), (juce::uint8) juce::roundToInt (0.2 * 255));
 }
 
