@@ -1,5 +1,7 @@
 #include "presets/PresetManager.h"
 
+#include "presets/PresetSettings.h"
+
 #include "processor/Globals.h"
 #include "processor/Platform.h"
 #include "processor/StateBlock.h"
@@ -9,9 +11,6 @@
 
 namespace
 {
-    const juce::Identifier idAttribute { "id" };
-    const juce::Identifier valueAttribute { "value" };
-
     bool isStateOfThisPlugIn (const juce::XmlElement* xml)
     {
         return xml != nullptr && xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile);
@@ -65,42 +64,6 @@ namespace
             return order < 0;
 
         return a.getFileName().compare (b.getFileName()) < 0;
-    }
-
-    bool hasIdIgnoringCase (const juce::XmlElement& element, const juce::String& id)
-    {
-        return element.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
-            && element.getStringAttribute (idAttribute).equalsIgnoreCase (id);
-    }
-
-    void stampIndex (juce::XmlElement& root, int position)
-    {
-        for (auto* child : root.getChildIterator())
-            if (hasIdIgnoringCase (*child, Globals::pPresetIndex))
-                child->setAttribute (valueAttribute, (double) position);
-    }
-
-    void stampName (juce::XmlElement& root, const juce::String& name)
-    {
-        bool found = false;
-
-        for (auto* child : root.getChildIterator())
-        {
-            if (! hasIdIgnoringCase (*child, Globals::pPresetName))
-                continue;
-
-            found = true;
-
-            if (child->getStringAttribute (valueAttribute) != name)
-                child->setAttribute (valueAttribute, name);
-        }
-
-        if (found)
-            return;
-
-        auto* element = root.createNewChildElement (Globals::pEXTRATree);
-        element->setAttribute (idAttribute, Globals::pPresetName);
-        element->setAttribute (valueAttribute, name);
     }
 
     bool isReservedDeviceName (const juce::String& name)
@@ -172,13 +135,15 @@ juce::Array<juce::File> PresetManager::sortThePresetsAlphabetically (juce::Array
 
 juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const
 {
-    stampEach (files, [] (juce::XmlElement& root, int position, const juce::File&) { stampIndex (root, position); });
+    stampEach (files, [] (juce::XmlElement& root, int position, const juce::File&)
+               { PresetSettings::setWhereExists (root, Globals::pPresetIndex, (double) position); });
     return files;
 }
 
 juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> files) const
 {
-    stampEach (files, [] (juce::XmlElement& root, int, const juce::File& file) { stampName (root, presetNameOf (file)); });
+    stampEach (files, [] (juce::XmlElement& root, int, const juce::File& file)
+               { PresetSettings::set (root, Globals::pPresetName, presetNameOf (file)); });
     return files;
 }
 
@@ -192,25 +157,29 @@ juce::Array<juce::File> PresetManager::scan() const
     return setPresetNames (parseAndChangeTheIndexNumOFPresets (sortedListing()));
 }
 
-// A file that does not hold a state of this plug-in is never rewritten: its
-// bytes may be someone's work in a form this version cannot read.
 void PresetManager::stampEach (const juce::Array<juce::File>& files, const Stamp& stamp) const
 {
     for (int i = 0; i < files.size(); ++i)
     {
         const auto& file = files.getReference (i);
-        const auto bytes = readSmallFile (file);
-        auto xml = StateBlock::decode (bytes);
-
-        if (! isStateOfThisPlugIn (xml.get()))
-            continue;
-
-        stamp (*xml, i, file);
-        const auto stamped = StateBlock::encode (*xml);
-
-        if (stamped != bytes)
-            replaceIfUnchangedSince (file, bytes, stamped);
+        rewritePreset (file, [&stamp, i, &file] (juce::XmlElement& root) { stamp (root, i, file); });
     }
+}
+
+// A file that does not hold a state of this plug-in is never rewritten: its
+// bytes may be someone's work in a form this version cannot read.
+bool PresetManager::rewritePreset (const juce::File& file, const Change& change) const
+{
+    const auto bytes = readSmallFile (file);
+    auto xml = StateBlock::decode (bytes);
+
+    if (! isStateOfThisPlugIn (xml.get()))
+        return false;
+
+    change (*xml);
+    const auto changed = StateBlock::encode (*xml);
+
+    return changed == bytes || replaceIfUnchangedSince (file, bytes, changed);
 }
 
 //==============================================================================
@@ -226,6 +195,10 @@ bool PresetManager::isDefaultPreset (const juce::File& file)
 
 juce::File PresetManager::defaultPresetFile() const
 {
+    // The one every listing puts first, when one holds a preset.
+    if (const auto first = presetAt (pushTheDefaultToTop (fillTheFileArray ({})), 0); isDefaultPreset (first))
+        return first;
+
     for (const auto& file : visiblePresetFiles (presetsFolder))
         if (isDefaultPreset (file))
             return file;
@@ -321,6 +294,14 @@ bool PresetManager::replaceAtomically (const juce::File& file, const juce::Memor
             temporary.deleteFile();
             return false;
         }
+    }
+
+    // A write cut short (a full disk, a size limit) can leave the stream
+    // reporting no error: only a complete copy may replace the file.
+    if (readSmallFile (temporary) != block)
+    {
+        temporary.deleteFile();
+        return false;
     }
 
     std::error_code error;

@@ -58,8 +58,9 @@ public:
     static juce::String presetNameOf (const juce::File& file);
     static bool isDefaultPreset (const juce::File& file);
 
-    // The Default preset's file: the one present, whatever its letter case,
-    // else "Default" with the extension.
+    // The Default preset's file: the one listed first, whatever its letter
+    // case; else one present that holds no preset; else "Default" with the
+    // extension.
     juce::File defaultPresetFile() const;
 
     // Writes `state` as the Default preset when the folder has none (or only
@@ -80,6 +81,13 @@ public:
     // Replaces the file with `block` when that is a state block and differs
     // from what the file holds. True when the file holds `block` afterwards.
     bool writePreset (const juce::File& file, const juce::MemoryBlock& block) const;
+
+    // Reads the file's state, lets `change` edit it and writes the result back
+    // when its bytes differ, unless another writer changed the file meanwhile.
+    // A file that holds no state of this plug-in is left as it is. True when
+    // the file holds the changed state afterwards.
+    using Change = std::function<void (juce::XmlElement& root)>;
+    bool rewritePreset (const juce::File& file, const Change& change) const;
 
     const juce::File presetsFolder;
 

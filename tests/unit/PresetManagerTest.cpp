@@ -2,6 +2,7 @@
 
 #include "presets/PresetManager.h"
 #include "processor/StateBlock.h"
+#include "support/PresetFiles.h"
 #include "support/ScratchFolder.h"
 #include "support/StateBlockBytes.h"
 
@@ -11,25 +12,16 @@
 
 namespace
 {
-    const juce::String extension { ".TamselPreset" };
-    const juce::String declaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
-
-    // A preset as a plug-in of an older release may have left it: a value,
-    // and optionally a stale index and name.
-    juce::MemoryBlock presetBlock (double inputValue, const juce::String& settings = {})
-    {
-        return stateBlockOf (declaration + "<Tamsel><PARAM id=\"ov_tamsel_input_sldr\" value=\""
-                             + juce::String (inputValue, 1) + "\"/>" + settings + "</Tamsel>");
-    }
+    using namespace PresetFiles;
 
     juce::String indexElement (const juce::String& value)
     {
-        return "<EXTRA id=\"ov_tamsel_presetindex\" value=\"" + value + "\"/>";
+        return setting ("ov_tamsel_presetindex", value);
     }
 
     juce::String nameElement (const juce::String& value)
     {
-        return "<EXTRA id=\"ov_tamsel_presetname\" value=\"" + value + "\"/>";
+        return setting ("ov_tamsel_presetname", value);
     }
 
     juce::StringArray fileNames (const juce::Array<juce::File>& files)
@@ -38,35 +30,6 @@ namespace
         for (const auto& file : files)
             names.add (file.getFileName());
         return names;
-    }
-
-    // Every file below `folder` with its bytes, by relative path.
-    std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File& folder)
-    {
-        std::map<juce::String, juce::MemoryBlock> contents;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-        {
-            juce::MemoryBlock bytes;
-            entry.getFile().loadFileAsData (bytes);
-            contents[entry.getFile().getRelativePathFrom (folder)] = bytes;
-        }
-
-        return contents;
-    }
-
-    juce::String settingOf (const juce::File& file, const juce::String& id)
-    {
-        const auto xml = StateBlock::decode (PresetManager::loadPreset (file));
-
-        if (xml == nullptr)
-            return "no block";
-
-        for (const auto* child : xml->getChildIterator())
-            if (child->getStringAttribute ("id") == id)
-                return child->getStringAttribute ("value");
-
-        return "missing";
     }
 
     class PresetLibrary : public ::testing::Test
@@ -82,24 +45,7 @@ namespace
             return file;
         }
 
-        // Dates every file far in the past: a file written since has a new one.
-        void backdateEverything()
-        {
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-                entry.getFile().setLastModificationTime (oldDate);
-        }
 
-        juce::StringArray filesWrittenSinceBackdating()
-        {
-            juce::StringArray written;
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-                if (entry.getFile().getLastModificationTime() != oldDate)
-                    written.add (entry.getFile().getFileName());
-            written.sort (false);
-            return written;
-        }
-
-        const juce::Time oldDate { 2001, 0, 1, 0, 0 };
         juce::File scratch = makeScratchFolder ("tamsel-presets");
         juce::File folder = scratch.getChildFile ("Presets");
         PresetManager library { folder };
@@ -164,17 +110,17 @@ namespace
         write ("Default" + extension, presetBlock (0.0));
         write ("Stale" + extension, presetBlock (1.0, indexElement ("5")));
         write ("Fresh" + extension, presetBlock (1.0, indexElement ("1.0") + nameElement ("Fresh")));
-        backdateEverything();
+        backdateEverything (folder);
 
         library.scan();
-        EXPECT_EQ (filesWrittenSinceBackdating().joinIntoString ("|"), "Default" + extension + "|Stale" + extension);
+        EXPECT_EQ (filesWrittenSinceBackdating (folder).joinIntoString ("|"), "Default" + extension + "|Stale" + extension);
 
         const auto before = contentsBelow (folder);
-        backdateEverything();
+        backdateEverything (folder);
         PresetManager (folder).scan();
 
         EXPECT_EQ (contentsBelow (folder), before);
-        EXPECT_TRUE (filesWrittenSinceBackdating().isEmpty()) << filesWrittenSinceBackdating().joinIntoString (", ");
+        EXPECT_TRUE (filesWrittenSinceBackdating (folder).isEmpty()) << filesWrittenSinceBackdating (folder).joinIntoString (", ");
     }
 
     TEST_F (PresetLibrary, FilesThatAreNotPresetsAreLeftAloneAndUnlisted)
@@ -191,7 +137,7 @@ namespace
         folder.getChildFile ("Folder" + extension).createDirectory();
 
         const auto before = contentsBelow (folder);
-        backdateEverything();
+        backdateEverything (folder);
         const auto files = library.scan();
 
         ASSERT_EQ (files.size(), 1);
@@ -202,7 +148,7 @@ namespace
         auto expected = before;
         expected.erase ("Good" + extension);
         EXPECT_EQ (after, expected);
-        EXPECT_EQ (filesWrittenSinceBackdating().joinIntoString ("|"), "Good" + extension);
+        EXPECT_EQ (filesWrittenSinceBackdating (folder).joinIntoString ("|"), "Good" + extension);
     }
 
     TEST_F (PresetLibrary, HiddenFilesAreKeptAndNotListed)
@@ -251,13 +197,13 @@ namespace
     TEST_F (PresetLibrary, WritesOnlyStateBlocksAndOnlyWhenTheBytesChange)
     {
         const auto file = write ("Warm" + extension, presetBlock (1.0));
-        backdateEverything();
+        backdateEverything (folder);
 
         EXPECT_TRUE (library.writePreset (file, presetBlock (1.0)));
         EXPECT_FALSE (library.writePreset (file, {}));
         EXPECT_FALSE (library.writePreset (file, juce::MemoryBlock ("garbage", 7)));
         EXPECT_FALSE (library.writePreset (file, stateBlockOf (declaration + "<Another/>")));
-        EXPECT_TRUE (filesWrittenSinceBackdating().isEmpty());
+        EXPECT_TRUE (filesWrittenSinceBackdating (folder).isEmpty());
         EXPECT_EQ (PresetManager::loadPreset (file), presetBlock (1.0));
 
         EXPECT_TRUE (library.writePreset (file, presetBlock (2.0)));

@@ -3,6 +3,7 @@
 #include "processor/Globals.h"
 #include "processor/Platform.h"
 #include "processor/PluginProcessor.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cstdlib>
 
@@ -100,26 +101,6 @@ namespace
         const juce::String fileName = "Default" + Globals::PresetExtention;
         EXPECT_EQ (fileName.dropLastCharacters (Globals::NumOfCharsToDrop), "Default");
     }
-
-    // Restores an environment variable when the test ends.
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* variableName, const char* value) : name (variableName)
-        {
-            if (const auto* old = std::getenv (name))
-                previous = old, hadValue = true;
-            value != nullptr ? ::setenv (name, value, 1) : ::unsetenv (name);
-        }
-
-        ~ScopedEnvironment()
-        {
-            hadValue ? ::setenv (name, previous.c_str(), 1) : ::unsetenv (name);
-        }
-
-        const char* name;
-        std::string previous;
-        bool hadValue = false;
-    };
 
     TEST (Platform, OverrideVariableRedirectsTheSharedFolder)
     {

@@ -1,4 +1,5 @@
 #include "support/SignalTestUtils.h"
+#include "support/VoicingTestSupport.h"
 #include "voicing/Vantor.h"
 #include "voicing/VoicingSets.h"
 
@@ -13,23 +14,12 @@ namespace
 using namespace SignalTestUtils;
 using Voicing::VoicingSet;
 
-const std::vector<VoicingSet> everySet { VoicingSet::OmbraX2, VoicingSet::OmbraX2T, VoicingSet::OmbraX8,
-                                         VoicingSet::OmbraX8T1, VoicingSet::OmbraX8T2, VoicingSet::CreskX2,
-                                         VoicingSet::CreskX2T, VoicingSet::CreskX8, VoicingSet::CreskX8T1,
-                                         VoicingSet::CreskX8T2 };
+const auto& everySet = VoicingTestSupport::everySet();
 
-// The value of one of Vantor's ids in a set, read from the set's tables.
+// The value of one of Vantor's ids in a set.
 float setValue (VoicingSet set, int id)
 {
-    const auto& ids = Voicing::vantorIntIDs;
-    const auto& values = *Voicing::getVoicingSetData (set).vantorValues;
-
-    for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[i] == id)
-            return values[i - 1];
-
-    ADD_FAILURE() << "id " << id << " is in no set";
-    return 0.0f;
+    return VoicingTestSupport::valueInSet (Voicing::vantorIntIDs, *Voicing::getVoicingSetData (set).vantorValues, id);
 }
 
 // A clock that stands still at `ms`. At a large value every drift steps once
