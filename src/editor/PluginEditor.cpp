@@ -1,8 +1,8 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PanelLayout.h"
+#include "presets/GlobalOptions.h"
 #include "processor/Globals.h"
-#include "processor/Platform.h"
 #include "processor/PluginProcessor.h"
 #include "resources/Artwork.h"
 
@@ -29,12 +29,6 @@ juce::Rectangle<int> scaledInSinglePrecision (const PanelLayout::Rect& r, int w,
     return { x (r.x), y (r.y), x (r.w), y (r.h) };
 }
 
-juce::File userGuide (const juce::String& language)
-{
-    return Platform::productFolder().getChildFile ("User Guides")
-                                    .getChildFile ("Tamsel User Guide-" + language + ".pdf");
-}
-
 bool isText (const juce::var& value, const juce::String& text)
 {
     return value.toString().equalsIgnoreCase (text);
@@ -49,9 +43,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 {
     installTypeface();
 
-    userGuideEN = userGuide ("EN");
-    userGuideDE = userGuide ("DE");
-    userGuideJA = userGuide ("JA");
+    userGuideEN = UserGuides::fileFor (UserGuides::Language::english);
+    userGuideDE = UserGuides::fileFor (UserGuides::Language::german);
+    userGuideJA = UserGuides::fileFor (UserGuides::Language::japanese);
 
     applySavedSize();
 
@@ -70,6 +64,10 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     pluginProcessor.previousVersion = pluginProcessor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString();
     pluginProcessor.setEXTRAState (juce::var (Globals::ProductVersion), Globals::pVersion, Globals::pEXTRATree);
+
+    // The dimming transition is on until some preset says otherwise.
+    const auto dimming = globalOptions().getGlobalOption (Globals::pEXTRATree, Globals::pFXSwitch);
+    pluginProcessor.fxSwitchValue = isText (dimming, "InvalidTree") ? 1.0f : (float) dimming.toString().getDoubleValue();
 
     addMouseListener (this, true);
 }
@@ -144,6 +142,30 @@ void PluginEditor::paint (juce::Graphics& g)
     {
         g.drawImage (background, target);
     }
+
+    refreshAfterPresetLoad();
+}
+
+void PluginEditor::refreshAfterPresetLoad()
+{
+    auto* bar = panel.getPresetBar();
+    if (bar == nullptr || bar->needsEditorRefresh == 0)
+        return;
+
+    bar->needsEditorRefresh = 0;
+    checkTheme();
+    panel.saveCurrentPluginWindowSize();
+
+    const auto followSetting = [this] (PanelLayout::Control control, const juce::String& key,
+                                       juce::Atomic<float>& flag)
+    {
+        auto& button = panel.button (control);
+        button.setToggleState ((bool) pluginProcessor.getEXTRAState (key, Globals::pEXTRATree),
+                               juce::dontSendNotification);
+        flag = button.getToggleState() ? 1.0f : 0.0f;
+    };
+    followSetting (PanelLayout::Control::meterLPosButton, Globals::pMeterLPos, pluginProcessor.meterLPosValue);
+    followSetting (PanelLayout::Control::meterRPosButton, Globals::pMeterRPos, pluginProcessor.meterRPosValue);
 }
 
 //==============================================================================
@@ -238,6 +260,8 @@ juce::PopupMenu PluginEditor::buildOptionsMenu()
     guides.addItem (guideGermanItem, "German");
     guides.addItem (guideJapaneseItem, "Japanese");
     menu.addSubMenu ("User Guide", guides);
+    menu.addItem (setDefaultSizeItem, "Set Default Size");
+    menu.addItem (dimmingItem, "Audio Dimming Transition", true, isDimmingOn());
 
     const auto theme = pluginProcessor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree);
     const auto isNew = isText (theme, Globals::pNewThemeValue);
@@ -259,6 +283,8 @@ void PluginEditor::handleMenuResult (int itemId)
         case guideEnglishItem:  openUserGuide (userGuideEN); break;
         case guideGermanItem:   openUserGuide (userGuideDE); break;
         case guideJapaneseItem: openUserGuide (userGuideJA); break;
+        case setDefaultSizeItem: setDefaultSize(); break;
+        case dimmingItem:       toggleDimming(); break;
         case themeNewItem:      chooseTheme (Globals::pNewThemeValue); break;
         case themeOldItem:      chooseTheme (Globals::pOldThemeValue); break;
         case themePresetItem:   chooseTheme (Globals::pPresetThemeValue); break;
@@ -266,9 +292,38 @@ void PluginEditor::handleMenuResult (int itemId)
     }
 }
 
+GlobalOptions PluginEditor::globalOptions() const
+{
+    return GlobalOptions (pluginProcessor.presetManager);
+}
+
+bool PluginEditor::isDimmingOn() const
+{
+    return GlobalOptions::isDimmingOn (globalOptions().getGlobalOption (Globals::pEXTRATree, Globals::pFXSwitch));
+}
+
+void PluginEditor::setDefaultSize()
+{
+    globalOptions().setDefaultSize (getWidth(), getHeight());
+    panel.saveCurrentPluginWindowSize();
+    pluginProcessor.nonParamStateChanged = true;
+}
+
+void PluginEditor::toggleDimming()
+{
+    const auto wasOn = isDimmingOn();
+    globalOptions().setGlobalOption (Globals::pEXTRATree, Globals::pFXSwitch, juce::var (! wasOn), juce::var (1));
+
+    // The running instance follows at once.
+    pluginProcessor.parameterChanged (Globals::pFXSwitch, wasOn ? 0.0f : 1.0f);
+    pluginProcessor.nonParamStateChanged = true;
+}
+
 void PluginEditor::chooseTheme (const juce::String& option)
 {
     pluginProcessor.setEXTRAState (juce::var (option), Globals::pThemeOpt, Globals::pEXTRATree);
+    globalOptions().setGlobalOption (Globals::pEXTRATree, Globals::pThemeOpt, juce::var (option),
+                                     juce::var (Globals::pPresetThemeValue));
     checkTheme();
     pluginProcessor.nonParamStateChanged = true;
 }
@@ -307,9 +362,7 @@ juce::Image PluginEditor::blurredBackdrop (const juce::Image& snapshot)
 
 void PluginEditor::openUserGuide (const juce::File& guide)
 {
-    if (guide.existsAsFile())
-        juce::Process::openDocument (guide.getFullPathName(), {});
-    else
+    if (! userGuides.open (guide))
         displayNoFileFoundMessage();
 }
 

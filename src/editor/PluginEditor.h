@@ -4,6 +4,8 @@
 #include "editor/VersionWindowGui.h"
 #include "editor/WindowSizeRules.h"
 #include "laf/ButtonLAF.h"
+#include "presets/GlobalOptions.h"
+#include "presets/UserGuides.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -90,11 +92,17 @@ private:
     void applySavedSize();
     void applyTheme (bool newTheme, bool presetChooses);
     void chooseTheme (const juce::String& option);
+    void setDefaultSize();
+    void toggleDimming();
+    bool isDimmingOn() const;
+    GlobalOptions globalOptions() const;
+    void refreshAfterPresetLoad();
     static std::unique_ptr<juce::DialogWindow> createNoFileFoundWindow();
 
     PluginProcessor& pluginProcessor;
     WindowSizeRules::Limits sizeLimits;
     std::unique_ptr<juce::DialogWindow> missingFileBox;
+    UserGuides userGuides;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

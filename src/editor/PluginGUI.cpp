@@ -120,10 +120,7 @@ PluginGUI::PluginGUI (PluginProcessor& p) : PluginGUI (p, PanelEnvironment::live
 PluginGUI::PluginGUI (PluginProcessor& p, PanelEnvironment env)
     : juce::AudioProcessorEditor (p), pluginProcessor (p), environment (std::move (env))
 {
-    // The preset bar joins the panel here once it exists; until then its slot
-    // is an empty area that takes no clicks.
-    presetBar = std::make_unique<juce::Component>();
-    presetBar->setInterceptsMouseClicks (false, false);
+    presetBar = std::make_unique<PresetManagerGui> (p);
 
     createLooks();
     createControls();

@@ -10,6 +10,7 @@
 #include "editor/SliderLinker.h"
 #include "laf/ButtonLAF.h"
 #include "laf/SliderLAF.h"
+#include "presets/PresetManagerGui.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -83,7 +84,7 @@ public:
     IOMeter& levelMeter (bool right) const;
     GRLED& gainReductionLamp() const;
     GRDisplay& gainReductionDisplay() const;
-    juce::Component* getPresetBar() const noexcept { return presetBar.get(); }
+    PresetManagerGui* getPresetBar() const noexcept { return presetBar.get(); }
     SliderLinker& getOutputLinker() noexcept { return *outputLinker; }
     juce::TextButton& getInfoDumpButton() noexcept { return infoDumpButton; }
 
@@ -158,7 +159,7 @@ private:
     LAFs::ButtonLAF clickPointLaf { LAFs::ButtonLAF::clickArea, false, false };
 
     // The preset bar's slot, laid out from the table like every control.
-    std::unique_ptr<juce::Component> presetBar;
+    std::unique_ptr<PresetManagerGui> presetBar;
 
     // The controls, by their place in the layout table.
     std::array<std::unique_ptr<juce::ToggleButton>, controlCount> buttons;

@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 SCREEN = (1920, 1200)
 NOTIFICATION_BAR = 30
@@ -149,7 +150,9 @@ class Shot:
 
     def save_png(self, path):
         ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.pixels
-        subprocess.run(["convert", "ppm:-", "-strip", "PNG8:" + path], input=ppm, check=True)
+        # 256 colours chosen for the picture, dithered: small and true enough.
+        subprocess.run(["convert", "ppm:-", "-strip", "-dither", "FloydSteinberg", "-colors", "256",
+                        "PNG8:" + path], input=ppm, check=True)
 
 
 class Session:
@@ -386,19 +389,44 @@ def choose_menu_item(session, menu, row):
     session.x("xdotool", "click", "1")
 
 
+def visible_windows(session, name=""):
+    # xdotool ends with code 1 when it finds nothing.
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=session.env,
+                           capture_output=True, timeout=STEP_TIMEOUT)
+    return set(found.stdout.split())
+
+
+def open_options_menu(session, layout):
+    size = session.editor_area()[2:]
+    before = visible_windows(session)
+    session.click(*layout.centre("optionsButton", size))
+    return poll("the options menu to open", lambda: next(iter(visible_windows(session) - before), None)).decode()
+
+
+def check_missing_user_guide(session, layout):
+    """No guide is installed: choosing one says so in a box of its own."""
+    menu = open_options_menu(session, layout)
+    before = visible_windows(session)
+    choose_menu_item(session, menu, 1)          # "User Guide" opens its submenu
+    submenu = poll("the user guide submenu to open",
+                   lambda: next(iter(visible_windows(session) - before), None)).decode()
+    choose_menu_item(session, submenu, 0)       # "English"
+    box = poll("the WARNING box to open", lambda: next(iter(visible_windows(session, "^WARNING$")), None)).decode()
+    _, _, w, h = session.geometry(box)
+    if w < 300 or h < 200:
+        raise Failure("the WARNING box is only %d x %d" % (w, h))
+    session.x("xdotool", "windowfocus", "--sync", box, "key", "Escape")
+    poll("the WARNING box to close on Escape", lambda: not visible_windows(session, "^WARNING$"))
+    session.move_away()
+    print("ok: a missing user guide shows the WARNING box, which Escape closes")
+
+
 def check_about(session, layout, shots_dir=None):
     """Options button, then About in the menu, then a click on the box closes it."""
     size = session.editor_area()[2:]
     before = session.settled_shot()
-    windows_before = set(session.x("xdotool", "search", "--onlyvisible", "--name", "").split())
-    session.click(*layout.centre("optionsButton", size))
-
-    def menu_window():
-        now = set(session.x("xdotool", "search", "--onlyvisible", "--name", "").split()) - windows_before
-        return next(iter(now), None)
-
-    menu = poll("the options menu to open", menu_window)
-    choose_menu_item(session, menu.decode(), 0)
+    menu = open_options_menu(session, layout)
+    choose_menu_item(session, menu, 0)
 
     about = layout.rect("about", size)
     poll("the About box to open", lambda: session.shot().mean_brightness(about) < 0.6 * max(
@@ -442,6 +470,59 @@ def check_resize(session):
     return w, h
 
 
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def decode_memory_block(text):
+    """The framework's own text form of a block of bytes: "<size>.<6-bit
+    digits>", the bits of the bytes taken lowest first."""
+    size, _, digits = text.partition(".")
+    value = 0
+    for i, ch in enumerate(digits):
+        value |= JUCE_BASE64.index(ch) << (6 * i)
+    return value.to_bytes((len(digits) * 6 + 7) // 8, "little")[:int(size)]
+
+
+def saved_program_state(session):
+    """The state the program kept when it was closed, from its settings file."""
+    found = [os.path.join(folder, f) for folder, _, files in os.walk(session.env["HOME"]) for f in files
+             if f == "Tamsel.settings"]
+    if len(found) != 1:
+        raise Failure("expected the program's settings file below its home, found %s" % found)
+    root = ElementTree.parse(found[0]).getroot()
+    for value in root.iter("VALUE"):
+        if value.get("name") == "filterState":
+            return decode_memory_block(value.get("val"))
+    raise Failure("the program kept no state in %s" % found[0])
+
+
+def add_preset_copies(session, names):
+    """Presets holding the state the program was closed with."""
+    shared = session.env["TAMSEL_SHARED_DOCUMENTS"]
+    folder = os.path.join(shared, "Orvane", "Tamsel", "Presets")
+    os.makedirs(folder, exist_ok=True)
+    state = saved_program_state(session)
+    if not state.startswith(b"VC2!"):
+        raise Failure("the kept state is no state block")
+    for name in names:
+        with open(os.path.join(folder, name + ".TamselPreset"), "wb") as f:
+            f.write(state)
+
+
+def reopen(session, closed, except_in=()):
+    """Starts the program again; its window must look as it did when closed
+    (but in the given rectangles)."""
+    session.launch()
+    size = (closed.width, closed.height)
+    if tuple(session.editor_area()[2:]) != size:
+        raise Failure("reopened at %s, closed at %s" % (session.editor_area()[2:], size))
+    again = session.settled_shot()
+    if again.changed(closed, outside=except_in):
+        raise Failure("the reopened window differs from the closed one in %d pixels within %s"
+                      % (again.changed(closed, outside=except_in), again.changed_box(closed)))
+    print("ok: reopened as it was closed")
+
+
 def run(args):
     layout = Layout(json.loads(subprocess.run([args.layout_tool], capture_output=True, check=True).stdout))
     scratch = tempfile.mkdtemp(prefix="tamsel-e2e-")
@@ -457,26 +538,29 @@ def run(args):
             raise Failure("the first window's frame %s does not hold a %d x %d editor" % (frame, *DEFAULT_EDITOR))
         print("ok: first window holds the editor at its default size (frame %s)" % (frame,))
 
+        first = session.settled_shot()
+        session.close()
+        print("ok: closed cleanly")
+
+        # A second preset beside the Default, both with the settings the
+        # window had, so that stepping to it changes nothing but the preset bar.
+        add_preset_copies(session, ["Default", "Zeta"])
+        # The preset bar now lists them.
+        reopen(session, first, except_in=[layout.rect("presetBar", DEFAULT_EDITOR, margin=2)])
+        check_click(session, layout, "next preset", "presetNext", changes="presetBar")
+
         check_theme(session, layout, args.screenshots)
         check_click(session, layout, "bypass", "bypassButton", allowed=BYPASS_FOLLOWERS + ["presetBar"])
         # The analog voicing starts on Ombra; its Cresk zone turns the lever.
         check_click(session, layout, "the Cresk click zone", "creskZone", changes="ombraCreskSlider",
                     allowed=["ombraCreskMask", layout.table["flashes"][1], "presetBar"])
         check_about(session, layout, args.screenshots)
+        check_missing_user_guide(session, layout)
 
-        first_size = session.editor_area()[2:]
+        # Theme, bypass and voicing are part of the state the program keeps.
         reference = session.settled_shot()
         session.close()
-        print("ok: closed cleanly")
-
-        session.launch()
-        if session.editor_area()[2:] != first_size:
-            raise Failure("reopened at %s, closed at %s" % (session.editor_area()[2:], first_size))
-        again = session.settled_shot()
-        if again.changed(reference):
-            raise Failure("the reopened window differs from the closed one in %d pixels within %s"
-                          % (again.changed(reference), again.changed_box(reference)))
-        print("ok: reopened as it was closed")
+        reopen(session, reference)
 
         check_resize(session)
         session.close()

@@ -2,7 +2,11 @@
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 #include "resources/Artwork.h"
+#include "presets/GlobalOptions.h"
 #include "support/GuiTestSupport.h"
+#include "support/PresetFiles.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +15,26 @@
 
 namespace
 {
+// A processor of a plug-in format (so it may write presets) and its window,
+// on a presets folder of their own, since the window's options are written
+// into every preset file.
+std::unique_ptr<PluginProcessor> makeFormatProcessor()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<PluginProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
 struct Editor
 {
     explicit Editor (std::function<void (PluginProcessor&)> beforeOpening = {})
     {
+        // The library's Default preset, where global options are read from.
+        const auto folder = PresetManager::defaultPresetsFolder();
+        folder.createDirectory();
+        folder.getChildFile ("Default" + PresetFiles::extension).replaceWithData (defaultPreset.getData(),
+                                                                                 defaultPreset.getSize());
         if (beforeOpening)
             beforeOpening (processor);
         editor = std::make_unique<PluginEditor> (processor);
@@ -23,6 +43,13 @@ struct Editor
     ~Editor()
     {
         editor = nullptr;
+        owned = nullptr;
+        scratch.deleteRecursively();
+    }
+
+    juce::var globalOption (const juce::String& key) const
+    {
+        return GlobalOptions (processor.presetManager).getGlobalOption (Globals::pEXTRATree, key);
     }
 
     void setting (const juce::String& key, const juce::var& value)
@@ -30,7 +57,11 @@ struct Editor
         processor.setEXTRAState (value, key, Globals::pEXTRATree);
     }
 
-    PluginProcessor processor;
+    juce::File scratch = makeScratchFolder ("tamsel-editor");
+    ScopedEnvironment shared { "TAMSEL_SHARED_DOCUMENTS", scratch.getFullPathName().toRawUTF8() };
+    juce::MemoryBlock defaultPreset = PresetFiles::presetBlock (0.0);
+    std::unique_ptr<PluginProcessor> owned = makeFormatProcessor();
+    PluginProcessor& processor = *owned;
     std::unique_ptr<PluginEditor> editor;
 };
 
@@ -316,10 +347,11 @@ TEST (PluginEditor, OptionsMenuTicksTheThemeOption)
             EXPECT_TRUE (item.isEnabled) << item.text;
         }
 
-        EXPECT_EQ (texts.joinIntoString ("|"),
-                   "About|User Guide|English|German|Japanese|Theme Settings|New|Old|Preset");
-        EXPECT_EQ (ids, juce::Array<int> ({ 1, 4, 6, 8, 14, 15, 16 }));
-        EXPECT_EQ (ticked, juce::Array<int> ({ c.ticked })) << c.option.toString();
+        EXPECT_EQ (texts.joinIntoString ("|"), "About|User Guide|English|German|Japanese|Set Default Size|"
+                                               "Audio Dimming Transition|Theme Settings|New|Old|Preset");
+        EXPECT_EQ (ids, juce::Array<int> ({ 1, 4, 6, 8, 12, 13, 14, 15, 16 }));
+        // No preset holds the dimming option yet: it counts as on.
+        EXPECT_EQ (ticked, juce::Array<int> ({ PluginEditor::dimmingItem, c.ticked })) << c.option.toString();
     }
 }
 
@@ -342,6 +374,94 @@ TEST (PluginEditor, ThemeChoicesAreStoredInTheStateAndApplied)
         EXPECT_EQ (e.processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree).toString(), c.stored);
         EXPECT_EQ (Globals::pluginTheme, c.newTheme) << c.stored;
         EXPECT_TRUE (e.processor.nonParamStateChanged.load()) << c.stored;
+        EXPECT_EQ (e.globalOption (Globals::pThemeOpt).toString(), c.stored) << "in every preset";
+    }
+}
+
+TEST (PluginEditor, DimmingOptionIsOnUntilTheMenuTurnsItOffInEveryPreset)
+{
+    Editor e;
+    EXPECT_EQ (e.processor.fxSwitchValue.get(), 1.0f);
+    EXPECT_EQ (e.globalOption (Globals::pFXSwitch).toString(), "InvalidTree");
+
+    struct Step { const char* stored; float mirror; };
+    for (const auto& step : { Step { "0", 0.0f }, Step { "1", 1.0f }, Step { "0", 0.0f } })
+    {
+        e.processor.nonParamStateChanged = false;
+        e.editor->handleMenuResult (PluginEditor::dimmingItem);
+        EXPECT_EQ (e.globalOption (Globals::pFXSwitch).toString(), step.stored);
+        EXPECT_EQ (e.processor.fxSwitchValue.get(), step.mirror);
+        EXPECT_TRUE (e.processor.nonParamStateChanged.load());
+
+        bool ticked = false;
+        const auto menu = e.editor->buildOptionsMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID == PluginEditor::dimmingItem)
+                ticked = it.getItem().isTicked;
+        EXPECT_EQ (ticked, step.mirror == 1.0f);
+    }
+
+    // A window opened later reads it from the presets.
+    e.editor = nullptr;
+    e.processor.fxSwitchValue = 1.0f;
+    e.editor = std::make_unique<PluginEditor> (e.processor);
+    EXPECT_EQ (e.processor.fxSwitchValue.get(), 0.0f);
+}
+
+TEST (PluginEditor, SetDefaultSizeStoresTheDesignSizeFirstThenTheWindowsSize)
+{
+    Editor e;
+    auto& editor = *e.editor;
+    editor.getConstrainer()->setSizeLimits (808, 603, 4000, 4000);
+    editor.setSize (1000, 746);
+
+    editor.handleMenuResult (PluginEditor::setDefaultSizeItem);
+    EXPECT_EQ (e.globalOption (Globals::pWindowWidth).toString(), "808.5");
+    EXPECT_EQ ((double) e.globalOption (Globals::pWindowHeight), 603.0);
+    // The instance's own state holds the window's size at once.
+    EXPECT_EQ ((int) e.processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), 1000);
+    EXPECT_EQ ((int) e.processor.getEXTRAState (Globals::pWindowHeight, Globals::pEXTRATree), 746);
+
+    e.processor.nonParamStateChanged = false;
+    editor.handleMenuResult (PluginEditor::setDefaultSizeItem);
+    EXPECT_EQ ((double) e.globalOption (Globals::pWindowWidth), 1000.0);
+    EXPECT_EQ ((double) e.globalOption (Globals::pWindowHeight), 746.0);
+    EXPECT_TRUE (e.processor.nonParamStateChanged.load());
+}
+
+TEST (PluginEditor, AfterAPresetLoadTheNextPaintFollowsItsThemeAndMeterPositions)
+{
+    struct Case { juce::var left, right; bool leftOn, rightOn; };
+    const Case cases[] = {
+        { 1, 0, true, false },
+        { "0", "1", false, true },
+        { "InvalidTree", "InvalidTree", false, false },   // a preset without them
+    };
+
+    for (const auto& c : cases)
+    {
+        Editor e;
+        auto& editor = *e.editor;
+        auto* bar = editor.panel.getPresetBar();
+        ASSERT_NE (bar, nullptr);
+        e.processor.meterLPosValue = c.leftOn ? 0.0f : 1.0f;
+        e.processor.meterRPosValue = c.rightOn ? 0.0f : 1.0f;
+
+        for (const auto& [key, value] : { std::pair { Globals::pMeterLPos, c.left }, std::pair { Globals::pMeterRPos, c.right } })
+            if (value != juce::var ("InvalidTree"))
+                e.setting (key, value);
+        e.setting (Globals::pThemeBtn, Globals::pOldThemeValue);
+
+        bar->needsEditorRefresh = 1;
+        paintBehindChildren (editor);
+
+        EXPECT_EQ (bar->needsEditorRefresh, 0);
+        EXPECT_FALSE (Globals::pluginTheme);
+        EXPECT_EQ (editor.panel.button (PanelLayout::Control::meterLPosButton).getToggleState(), c.leftOn);
+        EXPECT_EQ (editor.panel.button (PanelLayout::Control::meterRPosButton).getToggleState(), c.rightOn);
+        EXPECT_EQ (e.processor.meterLPosValue.get(), c.leftOn ? 1.0f : 0.0f);
+        EXPECT_EQ (e.processor.meterRPosValue.get(), c.rightOn ? 1.0f : 0.0f);
+        EXPECT_EQ ((int) e.processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), editor.getWidth());
     }
 }
 
@@ -381,8 +501,7 @@ TEST (PluginEditor, HostFindsTheParameterOfAControlByItsName)
 TEST (PluginEditor, UserGuidesLieBelowTheRedirectedSharedFolder)
 {
     Editor e;
-    const juce::File shared (juce::SystemStats::getEnvironmentVariable ("TAMSEL_SHARED_DOCUMENTS", {}));
-    const auto folder = shared.getChildFile ("Orvane/Tamsel/User Guides");
+    const auto folder = e.scratch.getChildFile ("Orvane/Tamsel/User Guides");
 
     EXPECT_EQ (e.editor->userGuideEN, folder.getChildFile ("Tamsel User Guide-EN.pdf"));
     EXPECT_EQ (e.editor->userGuideDE, folder.getChildFile ("Tamsel User Guide-DE.pdf"));
