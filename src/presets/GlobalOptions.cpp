@@ -64,7 +64,7 @@ namespace
         }
     }
 
-    void setSize (juce::XmlElement& root, const juce::String& key, double value, double valueWhenMissing)
+    void setSize (juce::XmlElement& root, const juce::String& key, double value)
     {
         bool found = false;
 
@@ -83,7 +83,7 @@ namespace
 
         auto* element = root.createNewChildElement (Globals::pEXTRATree);
         element->setAttribute (idAttribute, key);
-        element->setAttribute (valueAttribute, valueWhenMissing);
+        element->setAttribute (valueAttribute, value);
     }
 
     const juce::StringArray& carriedOptions()
@@ -116,14 +116,17 @@ void GlobalOptions::setGlobalOption (const juce::String& tree, const juce::Strin
         library.rewritePreset (file, [&] (juce::XmlElement& root) { setOption (root, tree, key, value, initialValue); });
 }
 
+// The size chosen is stored the first time as well: a Default without size
+// entries would otherwise get the design size, and the user's choice would
+// only count when made a second time.
 // Only the Default that every reader finds: a second file that differs from it
 // only in letter case is some user's preset.
 bool GlobalOptions::setDefaultSize (double width, double height) const
 {
     return library.rewritePreset (library.defaultPresetFile(), [width, height] (juce::XmlElement& root)
     {
-        setSize (root, Globals::pWindowWidth, width, designWidth);
-        setSize (root, Globals::pWindowHeight, height, designHeight);
+        setSize (root, Globals::pWindowWidth, width);
+        setSize (root, Globals::pWindowHeight, height);
     });
 }
 

@@ -39,8 +39,6 @@ public:
     // as the integer 0.
     static bool isDimmingOn (const juce::var& option);
 
-    static constexpr double designWidth = 808.5, designHeight = 603.0;
-
 private:
     std::unique_ptr<juce::XmlElement> readDefault() const;
 

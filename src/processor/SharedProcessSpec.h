@@ -4,11 +4,11 @@
 
 #include <atomic>
 
-/** The processing specification of the last preparation, readable on any
+/** The rate, block size and channel count of the last preparation, readable on any
     thread while a preparation may be writing it.
 
     One writer at a time (preparations never overlap); readers get a whole
-    specification, never the rate of one preparation with the block size of
+    set of values, never the rate of one preparation with the block size of
     another: the fields are guarded by a sequence counter that is odd while a
     write is in progress, and a reader that meets a write simply reads again.
     Lock-free on both sides, so the audio thread may read it. */

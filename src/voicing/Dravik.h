@@ -106,7 +106,7 @@ public:
     explicit Dravik (DCBlockerCorner* sharedCorner = nullptr);
     ~Dravik() override;
 
-    /** Prepares every stage, filter, limiter and the compressor for the spec
+    /** Prepares every stage, filter, limiter and the compressor for the rate and block size
         (one or two channels are processed), sizes every buffer for its largest
         block and re-applies every control. Not while processing. */
     void prepareToPlay (const juce::dsp::ProcessSpec& newSpec);

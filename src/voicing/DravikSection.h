@@ -17,7 +17,7 @@ class DravikSection
 public:
     explicit DravikSection (Dravik& module) noexcept : dravik (module) {}
 
-    /** Prepares the module for the spec and sizes the section's buffer. Not while processing. */
+    /** Prepares the module for the rate and block size and sizes the section's buffer. Not while processing. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Processes the block in place (audio thread). Channels beyond the module's

@@ -64,7 +64,7 @@ public:
     explicit Ferrel (DCBlockerCorner* corner = nullptr);
     ~Ferrel() override;
 
-    /** The whole preparation: rebuilds the oversamplers for the spec's channels
+    /** The whole preparation: rebuilds the oversamplers for the prepared channels
         and block size, prepares every filter and stage, then re-applies every
         control. Processing must be stopped. */
     void prepareToPlay (const juce::dsp::ProcessSpec& newSpec);

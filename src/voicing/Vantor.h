@@ -70,11 +70,11 @@ public:
     ~Vantor() override;
 
     /** The early piece of the preparation: builds and prepares the oversamplers
-        for the spec and gives the state-variable filters their types.
-        prepareToPlay does it too when the spec has changed. */
+        for the rate and block size and gives the state-variable filters their types.
+        prepareToPlay does it too when the rate or block size has changed. */
     void prepareOversamplers (const juce::dsp::ProcessSpec& newSpec);
 
-    /** Prepares every filter and stage for the spec (one or two channels are
+    /** Prepares every filter and stage for the rate and block size (one or two channels are
         processed) and re-applies every control. Not while processing. */
     void prepareToPlay (const juce::dsp::ProcessSpec& newSpec);
 

@@ -121,10 +121,11 @@ namespace
             const char* storedWidth;
             const char* storedHeight;
         } cases[] {
-            { "no size yet: the design size", {}, 1000.0, 746.0, "808.5", "603.0" },
+            { "no size yet: the chosen size", {}, 1000.0, 746.0, "1000.0", "746.0" },
             { "a size: replaced", setting (width, "808.5") + setting (height, "603.0"), 1000.0, 746.0, "1000.0", "746.0" },
             { "a fractional size", setting (width, "1") + setting (height, "1"), 1212.75, 904.5, "1212.75", "904.5" },
-            { "only a width: the height gets the design height", setting (width, "900.0"), 1000.0, 746.0, "1000.0", "603.0" },
+            { "only a width: both stored", setting (width, "900.0"), 1000.0, 746.0, "1000.0", "746.0" },
+            { "the design size", {}, 808.5, 603.0, "808.5", "603.0" },
         };
 
         for (const auto& c : cases)
