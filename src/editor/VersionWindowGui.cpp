@@ -6,7 +6,8 @@
 
 namespace
 {
-const juce::URL makerSite { JucePlugin_ManufacturerWebsite };
+// The maker's site, as the plug-in's description gives it to hosts.
+const juce::URL makerSite { "https://orvane.audio" };
 
 juce::String operatingSystemName()
 {

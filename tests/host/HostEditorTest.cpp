@@ -186,12 +186,14 @@ TEST_P (HostEditor, ResizingKeepsTheDesignShapeAndTheWindowWorking)
 TEST_P (HostEditor, ParametersChangedWhileOpenEndAsTheyDoWithTheWindowClosed)
 {
     // The same changes, once with the window closed and once open: the window
-    // shows the values and never writes back a value of its own.
+    // shows the values and never writes back a value of its own. Linked
+    // output faders are the one coupling the window itself makes (moving one
+    // fader moves the other), so the link is kept off here.
     const auto applyChanges = [this] (int seed)
     {
         juce::Random random (seed);
         for (auto* parameter : instance->getParameters())
-            parameter->setValueNotifyingHost (random.nextFloat());
+            parameter->setValueNotifyingHost (parameter->getName (64) == "Link Faders" ? 0.0f : random.nextFloat());
         for (int block = 0; block < 8; ++block)
             processBlock();
         GuiTest::pumpMessagesFor (300);

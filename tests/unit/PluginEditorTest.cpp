@@ -408,25 +408,25 @@ TEST (PluginEditor, DimmingOptionIsOnUntilTheMenuTurnsItOffInEveryPreset)
     EXPECT_EQ (e.processor.fxSwitchValue.get(), 0.0f);
 }
 
-TEST (PluginEditor, SetDefaultSizeStoresTheDesignSizeFirstThenTheWindowsSize)
+TEST (PluginEditor, SetDefaultSizeStoresTheWindowsSizeInTheDefaultAndTheState)
 {
     Editor e;
     auto& editor = *e.editor;
     editor.getConstrainer()->setSizeLimits (808, 603, 4000, 4000);
-    editor.setSize (1000, 746);
 
-    editor.handleMenuResult (PluginEditor::setDefaultSizeItem);
-    EXPECT_EQ (e.globalOption (Globals::pWindowWidth).toString(), "808.5");
-    EXPECT_EQ ((double) e.globalOption (Globals::pWindowHeight), 603.0);
-    // The instance's own state holds the window's size at once.
-    EXPECT_EQ ((int) e.processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), 1000);
-    EXPECT_EQ ((int) e.processor.getEXTRAState (Globals::pWindowHeight, Globals::pEXTRATree), 746);
+    for (const auto& size : { juce::Point<int> { 1000, 746 }, juce::Point<int> { 1206, 900 } })
+    {
+        editor.setSize (size.x, size.y);
+        e.processor.nonParamStateChanged = false;
+        editor.handleMenuResult (PluginEditor::setDefaultSizeItem);
 
-    e.processor.nonParamStateChanged = false;
-    editor.handleMenuResult (PluginEditor::setDefaultSizeItem);
-    EXPECT_EQ ((double) e.globalOption (Globals::pWindowWidth), 1000.0);
-    EXPECT_EQ ((double) e.globalOption (Globals::pWindowHeight), 746.0);
-    EXPECT_TRUE (e.processor.nonParamStateChanged.load());
+        EXPECT_EQ ((double) e.globalOption (Globals::pWindowWidth), (double) size.x);
+        EXPECT_EQ ((double) e.globalOption (Globals::pWindowHeight), (double) size.y);
+        // The instance's own state holds it at once.
+        EXPECT_EQ ((int) e.processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), size.x);
+        EXPECT_EQ ((int) e.processor.getEXTRAState (Globals::pWindowHeight, Globals::pEXTRATree), size.y);
+        EXPECT_TRUE (e.processor.nonParamStateChanged.load());
+    }
 }
 
 TEST (PluginEditor, AfterAPresetLoadTheNextPaintFollowsItsThemeAndMeterPositions)
