@@ -14,7 +14,8 @@ bench::BlockRig<double> makeDynamicsRig()
 
 // The channel compressor as the processor runs it: crest analysis on the key,
 // then every sample keyed by itself, with automatic times and a soft knee. The
-// plain form (one sample at a time, kept as the reference) beside the run form.
+// plain form (one sample at a time, kept as the reference) beside the run form
+// per channel and the stereo run form.
 static void BM_CompressorStereoBlock (benchmark::State& state)
 {
     auto rig = makeDynamicsRig();
@@ -26,13 +27,23 @@ static void BM_CompressorStereoBlock (benchmark::State& state)
     compressor.getDetector().setAutoRelease (true);
     compressor.getDetector().setTauFactor (178.3f);
     compressor.prepare (rig.spec);
-    const auto runForm = state.range (0) == 1;
-    float gains[bench::blockSize];
+    const auto form = state.range (0);
+    const auto runForm = form == 1;
+    float gains[bench::numChannels][bench::blockSize];
+    float* const gainPointers[] { gains[0], gains[1] };
 
     bench::timeBlocks (state, rig, [&]
     {
         compressor.beginBlock();
         compressor.getDetector().processCrestFactor (rig.work.getReadPointer (0), bench::blockSize);
+
+        if (form == 2)
+        {
+            auto* const* samples = rig.work.getArrayOfWritePointers();
+            compressor.processStereoBlockWithSideChain (samples, samples, bench::blockSize, gainPointers);
+            benchmark::DoNotOptimize (gains);
+            return;
+        }
 
         for (int c = 0; c < bench::numChannels; ++c)
         {
@@ -40,7 +51,7 @@ static void BM_CompressorStereoBlock (benchmark::State& state)
 
             if (runForm)
             {
-                compressor.processBlockWithSideChain (c, samples, samples, bench::blockSize, gains);
+                compressor.processBlockWithSideChain (c, samples, samples, bench::blockSize, gains[c]);
                 continue;
             }
 
@@ -48,16 +59,16 @@ static void BM_CompressorStereoBlock (benchmark::State& state)
             {
                 int rangeActive = 0;
                 samples[i] = compressor.processSampleWithSideChain (c, samples[i], samples[i], rangeActive);
-                gains[i] = compressor.getGainFactor();
+                gains[c][i] = compressor.getGainFactor();
             }
         }
 
         benchmark::DoNotOptimize (gains);
     });
 
-    state.SetLabel (runForm ? "run form" : "plain form");
+    state.SetLabel (form == 2 ? "stereo run form" : runForm ? "run form" : "plain form");
 }
-BENCHMARK (BM_CompressorStereoBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CompressorStereoBlock)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 // Baseline: the framework's own compressor on the same block.
 static void BM_FrameworkCompressorStereoBlock (benchmark::State& state)

@@ -97,6 +97,41 @@ static void BM_MSIIRPeakPlainStereoBlock (benchmark::State& state)
 }
 BENCHMARK (BM_MSIIRPeakPlainStereoBlock)->Unit (benchmark::kMicrosecond);
 
+// Nine settled peaks in series, as the equaliser emulation's bands run them:
+// one after another (the reference) or as one series.
+static void BM_MSIIRNinePeaksInSeriesStereoBlock (benchmark::State& state)
+{
+    auto rig = makeFilterRig();
+    std::array<std::unique_ptr<MSIIR>, 9> filters;
+    std::array<MSIIR*, 9> pointers {};
+    auto frequency = 80.0f;
+
+    for (size_t k = 0; k < filters.size(); ++k)
+    {
+        filters[k] = std::make_unique<MSIIR> (MSIIR::peak);
+        prepareSettled (*filters[k], rig, frequency, 1.0f, k % 2 == 0 ? 2.0f : 0.6f);
+        pointers[k] = filters[k].get();
+        frequency *= 1.8f;
+    }
+
+    const auto series = state.range (0) == 1;
+
+    bench::timeBlocks (state, rig, [&]
+    {
+        if (series)
+        {
+            MSIIR::processSeries (pointers.data(), pointers.size(), juce::dsp::AudioBlock<double> (rig.work));
+            return;
+        }
+
+        for (auto* filter : pointers)
+            filter->process (rig.work);
+    });
+
+    state.SetLabel (series ? "series" : "one after another");
+}
+BENCHMARK (BM_MSIIRNinePeaksInSeriesStereoBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
 // Baseline: the framework's own biquad with the same peak coefficients.
 static void BM_FrameworkIIRPeakStereoBlock (benchmark::State& state)
 {

@@ -22,12 +22,33 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using SingleRounding::HWY_NAMESPACE::roundToFloat;
 
-// x^y for x > 0 in the ordinary range, 1 for y = 0 exactly.
+// e^t for the natural logarithm t of a power, 1 for y = 0 exactly.
 template <class D, class V>
-HWY_INLINE V power (D d, V x, V y)
+HWY_INLINE V powerFromLog (D d, V logX, V y)
 {
-    const auto powered = hn::Exp (d, hn::Mul (y, hn::Log (d, x)));
+    const auto powered = hn::Exp (d, hn::Mul (y, logX));
     return hn::IfThenElse (hn::Eq (y, hn::Zero (d)), hn::Set (d, 1.0), powered);
+}
+
+// ln (rounded) from ln (exact) and the two values: ln (1 + r) for the tiny
+// relative rounding r, to second order, which is exact far below double's
+// last place for a normal single-precision rounding.
+template <class V>
+HWY_INLINE V logOfRounded (V logExact, V exact, V rounded)
+{
+    const auto r = hn::Div (hn::Sub (rounded, exact), exact);
+    return hn::Add (logExact, hn::Mul (r, hn::NegMulAdd (hn::Set (hn::DFromV<V>(), 0.5), r, hn::Set (hn::DFromV<V>(), 1.0))));
+}
+
+// 10^s for s close to log10 (gain), from the gain and its natural logarithm:
+// the gain times e^t for the tiny t = s ln 10 - ln gain, to third order.
+template <class D, class V>
+HWY_INLINE V tenToNear (D d, V s, V gain, V logGain)
+{
+    const auto t = hn::MulSub (s, hn::Set (d, 2.302585092994045684), logGain);
+    const auto series = hn::MulAdd (t, hn::MulAdd (t, hn::MulAdd (t, hn::Set (d, 1.0 / 6.0), hn::Set (d, 0.5)),
+                                                   hn::Set (d, 1.0)), hn::Set (d, 1.0));
+    return hn::Mul (gain, series);
 }
 
 void GainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
@@ -42,7 +63,8 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
     const auto tiny = hn::Set (d, 1.0e-200);
     const auto smallestArgument = hn::Set (d, std::ldexp (1.0, -1000));
     const auto largestArgument = hn::Set (d, std::ldexp (1.0, 1000));
-    const auto ln10 = hn::Set (d, 2.302585092994045684);
+    const auto log10e = hn::Set (d, 0.4342944819032518276511);
+    const auto largestGain = hn::Set (d, (double) std::numeric_limits<float>::max());
     const auto tenth20 = hn::Set (d, (double) 0.05f);
     const auto infinity = hn::Set (d, std::numeric_limits<double>::infinity());
 
@@ -52,6 +74,8 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
     const auto kneeStart = hn::Set (d, curve.kneeStartDb), kneeEnd = hn::Set (d, curve.kneeEndDb);
     const auto kneeBound = hn::Set (d, (double) curve.kneeBoundGain);
     const auto kneeScale = hn::Set (d, curve.kneeScale);
+    const auto logThresholdInverse = hn::Set (d, curve.logThresholdInverse);
+    const auto logKneeScale = hn::Set (d, curve.logKneeScale);
     const auto kneeExponent = hn::Set (d, (double) curve.kneeExponent);
     const auto minusRange = hn::Set (d, -curve.rangeDb);
     const auto floorGain = hn::Set (d, (double) curve.floorGain);
@@ -64,10 +88,11 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
     {
         const auto e = hn::LoadU (d, envelopes + i);
 
-        // The level in dB, and rounded half away from zero.
+        // One logarithm of the envelope serves the level and the power. The
+        // level in dB, and rounded half away from zero (Log10 is this product).
         const auto isTiny = hn::Lt (e, tiny);
-        const auto logE = hn::Log10 (d, hn::IfThenElse (isTiny, one, e));
-        const auto level = hn::IfThenElse (isTiny, floorDb, hn::Max (hn::Mul (logE, twenty), floorDb));
+        const auto logE = hn::Log (d, hn::IfThenElse (hn::Gt (e, zero), e, one));
+        const auto level = hn::IfThenElse (isTiny, floorDb, hn::Max (hn::Mul (hn::Mul (logE, log10e), twenty), floorDb));
         const auto whole = hn::Trunc (level);
         const auto step = hn::IfThenElse (hn::Ge (hn::Abs (hn::Sub (level, whole)), half),
                                           hn::CopySign (one, level), zero);
@@ -82,26 +107,36 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
         const auto kneeUnity = curve.expanding ? hn::Le (kneeBound, e) : hn::Gt (kneeBound, e);
         const auto unity = hn::Or (hn::And (inKnee, kneeUnity), hn::AndNot (inKnee, hn::Not (acting)));
 
+        // The power's argument is the envelope scaled: its logarithm is the
+        // envelope's plus the scale's.
         const auto kneeArgument = curve.expanding ? hn::Div (e, kneeScale) : hn::Mul (e, kneeScale);
         const auto argument = hn::IfThenElse (inKnee, kneeArgument, hn::Mul (e, thresholdInverse));
+        const auto logScale = hn::IfThenElse (inKnee, logKneeScale, logThresholdInverse);
         const auto y = hn::IfThenElse (inKnee, kneeExponent, exponent);
 
         const auto zeroArgument = hn::Eq (argument, zero);
         const auto ordinary = hn::And (hn::Ge (argument, smallestArgument), hn::Le (argument, largestArgument));
-        const auto needsScalar = hn::Not (hn::Or (unity, hn::Or (zeroArgument, ordinary)));
+        const auto logArgument = hn::IfThenElse (ordinary, hn::Add (logE, logScale), zero);
 
-        auto powered = power (d, hn::IfThenElse (ordinary, argument, one), y);
+        const auto exact = powerFromLog (d, logArgument, y);
         const auto zeroPowered = hn::IfThenElse (hn::Gt (y, zero), zero, hn::IfThenElse (hn::Lt (y, zero), infinity, one));
-        powered = hn::IfThenElse (zeroArgument, zeroPowered, powered);
+        const auto powered = hn::IfThenElse (zeroArgument, zeroPowered, exact);
         const auto gain = roundToFloat (d, hn::IfThenElse (unity, one, powered));
 
-        // The gain in dB (single precision), then the range floor.
+        // A gain beyond single precision's range takes the plain form.
+        const auto needsScalar = hn::Or (hn::Not (hn::Or (unity, hn::Or (zeroArgument, ordinary))),
+                                         hn::Gt (gain, largestGain));
+
+        // The gain in dB (single precision), then the range floor. The
+        // logarithm of the rounded gain follows from the exact power's.
         const auto valid = hn::Gt (gain, zero);
-        const auto logGain = roundToFloat (d, hn::Log10 (d, hn::IfThenElse (valid, gain, one)));
-        auto gainDb = hn::Max (roundToFloat (d, hn::Mul (logGain, twenty)), floorDb);
+        const auto poweredLanes = hn::AndNot (unity, hn::AndNot (zeroArgument, valid));
+        const auto logGain = hn::IfThenElse (poweredLanes, logOfRounded (hn::Mul (y, logArgument), exact, gain), zero);
+        const auto log10Gain = roundToFloat (d, hn::Mul (logGain, log10e));
+        auto gainDb = hn::Max (roundToFloat (d, hn::Mul (log10Gain, twenty)), floorDb);
         gainDb = hn::IfThenElse (hn::Eq (gain, one), zero, gainDb);
         const auto scaledDb = roundToFloat (d, hn::Mul (gainDb, tenth20));
-        auto back = hn::IfThenElse (hn::Eq (scaledDb, zero), one, roundToFloat (d, hn::Exp (d, hn::Mul (scaledDb, ln10))));
+        auto back = hn::IfThenElse (hn::Eq (scaledDb, zero), one, roundToFloat (d, tenToNear (d, scaledDb, gain, logGain)));
         back = hn::IfThenElse (hn::Gt (gainDb, floorDb), back, zero);
 
         const auto ranged = hn::IfThenElse (hn::Gt (minusRange, gainDb), floorGain, back);

@@ -20,6 +20,7 @@ struct GainCurve
     float kneeBoundGain;   // unity on the quiet side of this (knee start or end gain)
     double kneeScale;      // the envelope is scaled by (compressor) or divided by (expander) this
     float kneeExponent;
+    double logThresholdInverse, logKneeScale; // natural logarithms of the scales as applied (0 without a knee)
     double rangeDb;
     float floorGain;
 };

@@ -211,7 +211,7 @@ void Losset::fillVolumes (int channel, float* volumes, int numSamples) noexcept
 
     if (! ramp.isSmoothing())
     {
-        std::fill (volumes, volumes + numSamples, (float) ramp.getTargetValue());
+        juce::FloatVectorOperations::fill (volumes, (float) ramp.getTargetValue(), numSamples);
         return;
     }
 

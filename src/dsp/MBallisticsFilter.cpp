@@ -107,28 +107,8 @@ SampleType MBallisticsFilter<SampleType>::processSample (int channel, SampleType
         return SampleType (0);
 
     auto& level = levels[(size_t) channel];
-
-    if (! std::isfinite (keySample))
-        return level;
-
-    const auto x = std::abs (keySample);
-    const auto coefficient = (SampleType) (x > level ? attackCoefficient : releaseCoefficient);
-    level = x + coefficient * (level - x);
+    level = follow (level, keySample, (SampleType) attackCoefficient, (SampleType) releaseCoefficient);
     return level;
-}
-
-// A key sample that is not finite counts as silence, so it cannot latch the
-// analysis.
-template <typename SampleType>
-double MBallisticsFilter<SampleType>::analyseCrest (double x) noexcept
-{
-    const auto square = std::isfinite (x) ? x * x : 0.0;
-    peakEnvelope = std::max (alpha * peakEnvelope + oneMinusAlpha * square, square);
-    meanSquare = alpha * meanSquare + oneMinusAlpha * square;
-
-    const auto crest = peakEnvelope / meanSquare;
-    crestSquared = crest > 0.0 ? crest : 0.0;
-    return crest;
 }
 
 // An empty analysis starts from the first sample's magnitude: a sound that
@@ -160,9 +140,19 @@ void MBallisticsFilter<SampleType>::processCrestFactor (const SampleType* keySam
     double attackSum = 0.0, releaseSum = 0.0;
     bool anyCrest = false;
 
+    // The analysis state stays in registers for the block: the two recursions
+    // are the loop's only chains of dependent steps.
+    auto peak = peakEnvelope, mean = meanSquare, crest = 0.0;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto crest = analyseCrest ((double) keySamples[i]);
+        // A key sample that is not finite counts as silence, so it cannot
+        // latch the analysis.
+        const auto x = (double) keySamples[i];
+        const auto square = std::isfinite (x) ? x * x : 0.0;
+        peak = std::max (alpha * peak + oneMinusAlpha * square, square);
+        mean = alpha * mean + oneMinusAlpha * square;
+        crest = peak / mean;
 
         if (crest > 0.0)
         {
@@ -172,6 +162,10 @@ void MBallisticsFilter<SampleType>::processCrestFactor (const SampleType* keySam
             anyCrest = true;
         }
     }
+
+    peakEnvelope = peak;
+    meanSquare = mean;
+    crestSquared = crest > 0.0 ? crest : 0.0;
 
     // A block that gives no crest factor at all (silence from the start) keeps
     // the previous times instead of dropping them to zero.

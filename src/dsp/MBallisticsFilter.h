@@ -70,19 +70,27 @@ public:
         const auto attack = (SampleType) attackCoefficient, release = (SampleType) releaseCoefficient;
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto key = keySamples[i];
-
-            if (std::isfinite (key))
-            {
-                const auto x = std::abs (key);
-                level = x + (x > level ? attack : release) * (level - x);
-            }
-
-            levelsOut[i] = level;
-        }
+            levelsOut[i] = level = follow (level, keySamples[i], attack, release);
 
         levels[(size_t) channel] = level;
+    }
+
+    /** processRun() on channels 0 and 1 (both valid) at once: the recursion of
+        one runs while the other waits on its latency. */
+    void processRunPair (const SampleType* firstKeys, const SampleType* secondKeys, SampleType* firstLevels,
+                         SampleType* secondLevels, int numSamples) noexcept
+    {
+        auto first = levels[0], second = levels[1];
+        const auto attack = (SampleType) attackCoefficient, release = (SampleType) releaseCoefficient;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            firstLevels[i] = first = follow (first, firstKeys[i], attack, release);
+            secondLevels[i] = second = follow (second, secondKeys[i], attack, release);
+        }
+
+        levels[0] = first;
+        levels[1] = second;
     }
 
     /** The once-per-block automatic attack and release from the key's crest
@@ -101,9 +109,18 @@ public:
     SampleType getLevel (int channel) const noexcept;
 
 private:
+    // One envelope step, as processSample() takes it.
+    static SampleType follow (SampleType level, SampleType key, SampleType attack, SampleType release) noexcept
+    {
+        if (! std::isfinite (key))
+            return level;
+
+        const auto x = std::abs (key);
+        return x + (x > level ? attack : release) * (level - x);
+    }
+
     double coefficientFor (double timeMs) const noexcept;
     void updateTimeConstantScale() noexcept;
-    double analyseCrest (double keySample) noexcept;
     void seedCrest (double firstSample) noexcept;
 
     std::atomic<bool> autoAttack { false }, autoRelease { false };

@@ -20,6 +20,8 @@ template <typename SampleType>
 void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 {
     detector.prepare (spec);
+    laterLevelsDb.assign (spec.maximumBlockSize, 0.0);
+    laterRoundedLevelsDb.assign (spec.maximumBlockSize, 0.0);
     takenVersion = shared.version.load (std::memory_order_acquire);
     takenParameterUpdates = shared.parameterUpdates.load (std::memory_order_acquire);
     loadSettings();
@@ -139,6 +141,7 @@ void MCompressor<SampleType>::deriveGains() noexcept
     thresholdGain = juce::Decibels::decibelsToGain (thresholdDb, -200.0);
     thresholdInverse = 1.0 / thresholdGain;
     ratioInverse = 1.0 / ratio;
+    runCurve = gainCurve();
 }
 
 // Replaces automatic or randomised times by the set ones until the next crest
@@ -210,6 +213,27 @@ void MCompressor<SampleType>::processBlockWithSideChain (int channel, const Samp
 }
 
 template <typename SampleType>
+void MCompressor<SampleType>::processStereoBlockWithSideChain (const SampleType* const* sideChains,
+                                                               SampleType* const* samples, int numSamples,
+                                                               float* const* gains) noexcept
+{
+    takeSettings();
+
+    if (detector.getNumChannels() < 2 || randomMayVaryTimes() || numSamples > (int) laterLevelsDb.size())
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            processBlockWithSideChain (ch, sideChains[ch], samples[ch], numSamples,
+                                       gains != nullptr ? gains[ch] : nullptr);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += runLength)
+        processRunPair (sideChains, samples, start, std::min (runLength, numSamples - start), gains);
+
+    trackLevelTurns (laterLevelsDb.data(), laterRoundedLevelsDb.data(), numSamples);
+}
+
+template <typename SampleType>
 void MCompressor<SampleType>::processRun (int channel, const SampleType* sideChain, SampleType* samples,
                                           int numSamples, float* gains) noexcept
 {
@@ -218,8 +242,43 @@ void MCompressor<SampleType>::processRun (int channel, const SampleType* sideCha
     float runGains[runLength];
 
     detector.processRun (channel, sideChain, envelopes, numSamples);
-    CompressorKernels::gainRun (gainCurve(), envelopes, runGains, levelsDb, roundedLevelsDb, numSamples);
+    CompressorKernels::gainRun (runCurve, envelopes, runGains, levelsDb, roundedLevelsDb, numSamples);
+    finishRun (envelopes, levelsDb, roundedLevelsDb, runGains, samples, numSamples, gains);
+    trackLevelTurns (levelsDb, roundedLevelsDb, numSamples);
+}
 
+// Channel 1's levels go to the block's later levels at the run's start.
+template <typename SampleType>
+void MCompressor<SampleType>::processRunPair (const SampleType* const* sideChains, SampleType* const* samples,
+                                              int start, int numSamples, float* const* gains) noexcept
+{
+    SampleType envelopes[2][runLength];
+    double levelsDb[runLength], roundedLevelsDb[runLength];
+    float runGains[runLength];
+
+    detector.processRunPair (sideChains[0] + start, sideChains[1] + start, envelopes[0], envelopes[1], numSamples);
+
+    double* channelLevelsDb[] { levelsDb, laterLevelsDb.data() + start };
+    double* channelRoundedLevelsDb[] { roundedLevelsDb, laterRoundedLevelsDb.data() + start };
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        CompressorKernels::gainRun (runCurve, envelopes[ch], runGains, channelLevelsDb[ch],
+                                    channelRoundedLevelsDb[ch], numSamples);
+        finishRun (envelopes[ch], channelLevelsDb[ch], channelRoundedLevelsDb[ch], runGains, samples[ch] + start,
+                   numSamples, gains != nullptr ? gains[ch] + start : nullptr);
+    }
+
+    trackLevelTurns (levelsDb, roundedLevelsDb, numSamples);
+}
+
+// Works out in the plain form the samples the vector form leaves to it, then
+// applies the gains.
+template <typename SampleType>
+void MCompressor<SampleType>::finishRun (const SampleType* envelopes, double* levelsDb, double* roundedLevelsDb,
+                                         float* runGains, SampleType* samples, int numSamples,
+                                         float* gains) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
         if (std::isnan (runGains[i]))
@@ -232,7 +291,6 @@ void MCompressor<SampleType>::processRun (int channel, const SampleType* sideCha
             runGains[i] = std::min (1.0f, staticGain (envelope, levelsDb[i], gainDb, rangeActive));
         }
 
-        trackLevelTurn (levelsDb[i], roundedLevelsDb[i]);
         samples[i] = samples[i] * (SampleType) runGains[i];
     }
 
@@ -241,6 +299,39 @@ void MCompressor<SampleType>::processRun (int channel, const SampleType* sideCha
 
     if (gains != nullptr)
         std::copy (runGains, runGains + numSamples, gains);
+}
+
+// trackLevelTurn() over a run, its turns not wanted. A rise seen while rising
+// or a fall while falling changes nothing, so the direction after the run is
+// that of its last audible change of the rounded level: looked for from the end.
+template <typename SampleType>
+void MCompressor<SampleType>::trackLevelTurns (const double* levelsDb, const double* roundedLevelsDb,
+                                               int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    for (int i = numSamples - 1; i >= 0; --i)
+    {
+        const auto previous = i > 0 ? roundedLevelsDb[i - 1] : lastRoundedLevel;
+
+        if (! (levelsDb[i] > variationFloorDb))
+            continue;
+
+        if (roundedLevelsDb[i] > previous)
+        {
+            levelRising = 1;
+            break;
+        }
+
+        if (roundedLevelsDb[i] < previous)
+        {
+            levelRising = 0;
+            break;
+        }
+    }
+
+    lastRoundedLevel = roundedLevelsDb[numSamples - 1];
 }
 
 template <typename SampleType>
@@ -262,7 +353,10 @@ CompressorKernels::GainCurve MCompressor<SampleType>::gainCurve() const noexcept
         curve.kneeBoundGain = shape.boundGain;
         curve.kneeScale = curve.expanding ? (double) shape.boundGain : (double) (1.0f / shape.boundGain);
         curve.kneeExponent = shape.exponent;
+        curve.logKneeScale = curve.expanding ? -std::log (curve.kneeScale) : std::log (curve.kneeScale);
     }
+
+    curve.logThresholdInverse = std::log (thresholdInverse);
 
     curve.rangeDb = rangeDb;
     curve.floorGain = rangeFloorGain();

@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <vector>
 
 /** A feed-forward compressor or downward expander, driven sample by sample from
     a separate key (side-chain) value: threshold, ratio, a soft knee, a range that
@@ -83,6 +84,14 @@ public:
     void processBlockWithSideChain (int channel, const SampleType* sideChain, SampleType* samples,
                                     int numSamples, float* gains = nullptr) noexcept;
 
+    /** processBlockWithSideChain() on channel 0 and then channel 1, with the
+        same results as those two calls (bit for bit), the two detectors'
+        recursions run side by side. gains, when given, holds one array per
+        channel. A block longer than the prepared size, or one while the random
+        variation may move the times, is processed as the two calls. */
+    void processStereoBlockWithSideChain (const SampleType* const* sideChains, SampleType* const* samples,
+                                          int numSamples, float* const* gains = nullptr) noexcept;
+
     /** The plain hard-knee gain computer keyed by the sample itself (no knee,
         range, mode or random variation): the limiter's stage step. */
     SampleType processSampleHardKnee (int channel, SampleType input) noexcept;
@@ -144,6 +153,11 @@ private:
     static constexpr int runLength = 64;
     void processRun (int channel, const SampleType* sideChain, SampleType* samples, int numSamples,
                      float* gains) noexcept;
+    void processRunPair (const SampleType* const* sideChains, SampleType* const* samples, int start,
+                         int numSamples, float* const* gains) noexcept;
+    void finishRun (const SampleType* envelopes, double* levelsDb, double* roundedLevelsDb, float* runGains,
+                    SampleType* samples, int numSamples, float* gains) noexcept;
+    void trackLevelTurns (const double* levelsDb, const double* roundedLevelsDb, int numSamples) noexcept;
     float applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept;
     void varyTimes (double levelDb, float gainDb) noexcept;
     double drawTimeScale (float slope, float gainDb) noexcept;
@@ -157,6 +171,11 @@ private:
     double kneeDb = 0.0, rangeDb = 50.0;
     OpMode opMode = OpMode::compressor;
     double lastRoundedLevel = -999.0;
+    // The run form's curve, worked out with the derived gains.
+    CompressorKernels::GainCurve runCurve {};
+    // The stereo form's channel-1 levels, sized in prepare(): their turns are
+    // tracked after all of channel 0's, in the order of two one-channel calls.
+    std::vector<double> laterLevelsDb, laterRoundedLevelsDb;
     bool randomAttack = false, randomRelease = false;
 
     SharedSettings shared;

@@ -188,6 +188,60 @@ void MSIIR::process (const juce::dsp::AudioBlock<double>& block) noexcept
         recomputeCoefficients();
 }
 
+void MSIIR::processSeries (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block) noexcept
+{
+    count = std::min (count, maxSeriesLength);
+    const auto numSamples = block.getNumSamples();
+
+    if (block.getNumChannels() < 2 || numSamples == 0)
+    {
+        for (size_t k = 0; k < count; ++k)
+            filters[k]->process (block);
+
+        return;
+    }
+
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
+    smacore::Filter* lefts[maxSeriesLength];
+    smacore::Filter* rights[maxSeriesLength];
+    size_t pending = 0;
+
+    const auto runPending = [&]
+    {
+        smacore::Filter::processPairSeries (lefts, rights, pending, left, right, numSamples);
+        pending = 0;
+    };
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto& filter = *filters[k];
+        filter.applyPendingChanges();
+        filter.advanceRamps();
+
+        if (filter.bypass.load())
+            continue;
+
+        if (filter.filterType == matchedZBell)
+        {
+            runPending();
+            filter.filterBothChannels (left, right, numSamples);
+            continue;
+        }
+
+        lefts[pending] = &filter.iirFilters[0];
+        rights[pending] = &filter.iirFilters[1];
+        ++pending;
+    }
+
+    runPending();
+
+    // As process(): the next block gets the coefficients of the ramps' new positions.
+    for (size_t k = 0; k < count; ++k)
+        if (filters[k]->effectiveValuesDifferFromTargets() || filters[k]->deviationsRamping())
+            filters[k]->recomputeCoefficients();
+}
+
 void MSIIR::advanceRamps() noexcept
 {
     const auto fs = spec.sampleRate;

@@ -78,6 +78,13 @@ public:
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;
 
+    /** process() on each of a series of filters in turn, each on the output of
+        the one before: the same output, bit for bit. On two channels the
+        biquads' recursions run several filters at a time. At most
+        maxSeriesLength filters. */
+    static void processSeries (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block) noexcept;
+    static constexpr size_t maxSeriesLength = 16;
+
     FilterType getFilterType() const noexcept { return filterType; }
     /** The values the last coefficient update used (frequency in Hz, quality,
         linear gain). Read them on the processing thread. */

@@ -26,8 +26,9 @@ struct FirstOrder
 
 struct SecondOrder
 {
-    double b0, b1, b2, a1, a2;
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 
+    SecondOrder() = default;
     explicit SecondOrder (const double* c) noexcept : b0 (c[0]), b1 (c[1]), b2 (c[2]), a1 (c[3]), a2 (c[4]) {}
 
     double step (double x, double& s1, double& s2) const noexcept
@@ -36,6 +37,30 @@ struct SecondOrder
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
         return y;
+    }
+};
+// K second-order sections per channel in one loop, their states in locals.
+template <size_t K>
+struct SecondOrderSeries
+{
+    SecondOrder left[K], right[K];
+    double leftState[K][2], rightState[K][2];
+
+    void run (double* leftSamples, double* rightSamples, size_t numSamples) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            auto l = leftSamples[i], r = rightSamples[i];
+
+            for (size_t k = 0; k < K; ++k)
+            {
+                l = left[k].step (l, leftState[k][0], leftState[k][1]);
+                r = right[k].step (r, rightState[k][0], rightState[k][1]);
+            }
+
+            leftSamples[i] = l;
+            rightSamples[i] = r;
+        }
     }
 };
 } // namespace
@@ -117,6 +142,68 @@ void Filter::processPair (Filter& left, Filter& right, double* leftSamples, doub
 
     left.snapToZero();
     right.snapToZero();
+}
+
+template <size_t K>
+void Filter::runSecondOrderSeries (Filter* const* lefts, Filter* const* rights, double* leftSamples,
+                                   double* rightSamples, size_t numSamples) noexcept
+{
+    SecondOrderSeries<K> series;
+
+    for (size_t k = 0; k < K; ++k)
+    {
+        series.left[k] = SecondOrder (lefts[k]->coefficients.getRawCoefficients());
+        series.right[k] = SecondOrder (rights[k]->coefficients.getRawCoefficients());
+        series.leftState[k][0] = lefts[k]->state[0];
+        series.leftState[k][1] = lefts[k]->state[1];
+        series.rightState[k][0] = rights[k]->state[0];
+        series.rightState[k][1] = rights[k]->state[1];
+    }
+
+    series.run (leftSamples, rightSamples, numSamples);
+
+    for (size_t k = 0; k < K; ++k)
+    {
+        lefts[k]->state[0] = series.leftState[k][0];
+        lefts[k]->state[1] = series.leftState[k][1];
+        rights[k]->state[0] = series.rightState[k][0];
+        rights[k]->state[1] = series.rightState[k][1];
+        lefts[k]->snapToZero();
+        rights[k]->snapToZero();
+    }
+}
+
+void Filter::processPairSeries (Filter* const* lefts, Filter* const* rights, size_t count, double* leftSamples,
+                                double* rightSamples, size_t numSamples) noexcept
+{
+    // Three sections a channel keep the loop's states and most coefficients in registers.
+    constexpr size_t groupSize = 3;
+
+    for (size_t k = 0; k < count;)
+    {
+        const auto group = std::min (groupSize, count - k);
+
+        for (size_t j = 0; j < group; ++j)
+            for (auto* filter : { lefts[k + j], rights[k + j] })
+                if (filter->coefficients.getFilterOrder() != filter->stateOrder)
+                    filter->reset();
+
+        // Sections of another order run one at a time, in their place.
+        size_t secondOrder = 0;
+
+        while (secondOrder < group && lefts[k + secondOrder]->stateOrder == 2
+               && rights[k + secondOrder]->stateOrder == 2)
+            ++secondOrder;
+
+        switch (secondOrder)
+        {
+            case 3:  runSecondOrderSeries<3> (lefts + k, rights + k, leftSamples, rightSamples, numSamples); break;
+            case 2:  runSecondOrderSeries<2> (lefts + k, rights + k, leftSamples, rightSamples, numSamples); break;
+            default: processPair (*lefts[k], *rights[k], leftSamples, rightSamples, numSamples); break;
+        }
+
+        k += std::max<size_t> (secondOrder, 1);
+    }
 }
 
 void Filter::processFirstOrder (double* samples, size_t numSamples) noexcept

@@ -25,6 +25,13 @@ public:
     static void processPair (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
                              size_t numSamples) noexcept;
 
+    /** processPair() on a series of sections, each pair on the output of the
+        one before: the same output, bit for bit, as processPair() on each in
+        turn. Second-order sections run a few at a time in one loop, so their
+        recursions overlap instead of each waiting out its own. */
+    static void processPairSeries (Filter* const* lefts, Filter* const* rights, size_t count,
+                                   double* leftSamples, double* rightSamples, size_t numSamples) noexcept;
+
     /** Clears the state (and sizes it for the current order). */
     void reset() noexcept;
 
@@ -34,6 +41,9 @@ public:
 private:
     static constexpr size_t maxOrder = (Coefficients::capacity - 1) / 2;
 
+    template <size_t K>
+    static void runSecondOrderSeries (Filter* const* lefts, Filter* const* rights, double* leftSamples,
+                                      double* rightSamples, size_t numSamples) noexcept;
     void processFirstOrder (double* samples, size_t numSamples) noexcept;
     void processSecondOrder (double* samples, size_t numSamples) noexcept;
     void processHigherOrder (double* samples, size_t numSamples, size_t order) noexcept;

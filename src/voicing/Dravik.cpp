@@ -614,6 +614,16 @@ void Dravik::compress (const Block& work, const Block& key) noexcept
         detector.processCrestFactor (mean, (int) n);
     }
 
+    // Two channels run their detectors side by side, with the results of two
+    // one-channel calls.
+    if (channels == 2)
+    {
+        const double* keys[] { key.getChannelPointer (0), key.getChannelPointer (1) };
+        double* samples[] { work.getChannelPointer (0), work.getChannelPointer (1) };
+        compressor->processStereoBlockWithSideChain (keys, samples, (int) n);
+        return;
+    }
+
     for (size_t c = 0; c < channels; ++c)
         compressor->processBlockWithSideChain ((int) c, key.getChannelPointer (c), work.getChannelPointer (c), (int) n);
 }

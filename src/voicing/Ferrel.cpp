@@ -56,6 +56,18 @@ void filterChannels (TptFilter& filter, const Block& b) noexcept
     }
 }
 
+// Both channels in one call where there are two: the stage's stereo form runs
+// their recursions side by side, with the results of two one-channel calls.
+void renderChannels (Losset& stage, const Block& b) noexcept
+{
+    const auto n = (int) b.getNumSamples();
+
+    if (b.getNumChannels() >= 2)
+        stage.renderBlock (b.getChannelPointer (0), b.getChannelPointer (1), n);
+    else
+        stage.renderBlock (b.getChannelPointer (0), n, 0);
+}
+
 int stepOf (float value) noexcept { return (int) std::trunc (value); }
 
 // The base corner of the low-pass: the rate-dependent ceiling of its range.
@@ -140,8 +152,14 @@ void Ferrel::prepareFiltersAndStages()
     const auto fs = spec.sampleRate;
     const auto blockSize = (int) spec.maximumBlockSize;
 
-    for (auto* buffer : { &wetBuffer, &inputBuffer, &scratchBuffer, &scratchBuffer2 })
+    for (auto* buffer : { &wetBuffer, &inputBuffer })
         buffer->setSize (2, blockSize, false, true, false);
+
+    // The O2 pairs may run on the oversampled block, up to the largest factor.
+    const auto largestFactor = 1 << (soulOversamplers.size() - 1);
+
+    for (auto* buffer : { &scratchBuffer, &scratchBuffer2 })
+        buffer->setSize (2, blockSize * largestFactor, false, true, false);
 
     outputGain.reset (fs, gainRampSeconds);
     outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
@@ -507,15 +525,12 @@ void Ferrel::processModulation (int numChannels, int n) noexcept
 
     if (! isOn (control (oversamplingId)) || os == nullptr)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-            modStage.renderBlock (wet.getChannelPointer ((size_t) ch), n, ch);
+        renderChannels (modStage, wet);
         return;
     }
 
     auto high = os->processSamplesUp (juce::dsp::AudioBlock<const double> (wet));
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        modStage.renderBlock (high.getChannelPointer ((size_t) ch), (int) high.getNumSamples(), ch);
+    renderChannels (modStage, high);
 
     os->processSamplesDown (wet);
 }
@@ -573,7 +588,9 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
 // widens the band only for a cut.
 void Ferrel::processBands (int numChannels, int n) noexcept
 {
-    const auto wet = block (wetBuffer, numChannels, n);
+    // The bands' filters run as one series, their recursions overlapping.
+    MSIIR* series[9];
+    size_t count = 0;
 
     for (auto [band, onId] : { std::pair<Band*, int> { &bandOne, lowBandOnId }, { &bandTwo, midBandOnId },
                                { &bandThree, highBandOnId } })
@@ -581,12 +598,14 @@ void Ferrel::processBands (int numChannels, int n) noexcept
         if (! isOn (control (onId)))
             continue;
 
-        band->fixed.process (wet);
-        band->filter.process (wet);
+        series[count++] = &band->fixed;
+        series[count++] = &band->filter;
 
         if (stepOf (control (onId + 5)) < 0)
-            band->companion.process (wet);
+            series[count++] = &band->companion;
     }
+
+    MSIIR::processSeries (series, count, block (wetBuffer, numChannels, n));
 }
 
 void Ferrel::processSoulSection (int numChannels, int n) noexcept
@@ -615,20 +634,7 @@ void Ferrel::processSoulSection (int numChannels, int n) noexcept
         processSoulStages (high);
 
     if (! o2AtBase && o2On)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            for (auto* x = high.getChannelPointer ((size_t) ch), *end = x + high.getNumSamples(); x != end; ++x)
-            {
-                auto even = *x, odd = *x;
-                o2StageTwo.render (even, ch);
-                o2StageFour.render (even, ch);
-                o2StageOne.render (odd, ch);
-                o2StageThree.render (odd, ch);
-                *x += even - odd;
-            }
-        }
-    }
+        processO2Saturations (high);
 
     os->processSamplesDown (wet);
 
@@ -641,13 +647,8 @@ void Ferrel::processSoulSection (int numChannels, int n) noexcept
 
 void Ferrel::processSoulStages (Block& b) noexcept
 {
-    const auto n = (int) b.getNumSamples();
-
-    for (int ch = 0; ch < (int) b.getNumChannels(); ++ch)
-    {
-        soulStageB.renderBlock (b.getChannelPointer ((size_t) ch), n, ch);
-        soulStageA.renderBlock (b.getChannelPointer ((size_t) ch), n, ch);
-    }
+    renderChannels (soulStageB, b);
+    renderChannels (soulStageA, b);
 }
 
 // The difference of two stage pairs: what the driven pair adds beyond the
@@ -660,15 +661,14 @@ void Ferrel::processO2Saturations (Block& b) noexcept
     auto plain = block (scratchBuffer2, numChannels, n);
     driven.copyFrom (b);
     plain.copyFrom (b);
+    renderChannels (o2StageTwo, driven);
+    renderChannels (o2StageFour, driven);
+    renderChannels (o2StageOne, plain);
+    renderChannels (o2StageThree, plain);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto c = (size_t) ch;
-        o2StageTwo.renderBlock (driven.getChannelPointer (c), n, ch);
-        o2StageFour.renderBlock (driven.getChannelPointer (c), n, ch);
-        o2StageOne.renderBlock (plain.getChannelPointer (c), n, ch);
-        o2StageThree.renderBlock (plain.getChannelPointer (c), n, ch);
-
         auto* x = b.getChannelPointer (c);
         const auto* d = driven.getChannelPointer (c);
         const auto* p = plain.getChannelPointer (c);
@@ -744,9 +744,7 @@ void Ferrel::processCrossFeed (int n) noexcept
     auto wet = block (wetBuffer, 2, n);
     auto feed = block (scratchBuffer, 2, n);
     feed.copyFrom (wet);
-
-    for (int ch = 0; ch < 2; ++ch)
-        hwStage.renderBlock (feed.getChannelPointer ((size_t) ch), n, ch);
+    renderChannels (hwStage, feed);
 
     if (type >= 1 && type <= 4)
     {
@@ -803,8 +801,7 @@ void Ferrel::processQuarn (Block& out) noexcept
     // these stages' volumes yet, so they are passed over until something does.
     for (auto* stage : { &quarnStageTwo, &quarnStageOne })
         if (stage->getVolume() > 0.0f)
-            for (int ch = 0; ch < 2; ++ch)
-                stage->renderBlock (t.getChannelPointer ((size_t) ch), n, ch);
+            renderChannels (*stage, t);
 
     for (int i = 0; i < n; ++i)
     {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -818,6 +819,9 @@ namespace
         Mode mode;
         double thresholdDb, ratio, kneeDb, rangeDb;
         bool automaticTimes, random;
+        // Switches the random variation on halfway: the level-direction memory
+        // built up without it then decides when the first times are drawn.
+        bool randomFromHalfway = false;
     };
 
     struct RunCase
@@ -860,6 +864,7 @@ namespace
         std::vector<float> gains[2];
     };
 
+    // process (compressor, keys, samples, gains, n) renders both channels of a block.
     template <typename Process>
     Rendered renderRuns (const RunCase& c, Process&& process)
     {
@@ -884,12 +889,20 @@ namespace
         for (int start = 0; start < total; start += c.blockSize)
         {
             const auto n = std::min (c.blockSize, total - start);
+
+            if (c.setting.randomFromHalfway && start >= total / 2)
+            {
+                compressor.setRandomAttack (true);
+                compressor.setRandomRelease (true);
+            }
+
             compressor.beginBlock();
             compressor.getDetector().processCrestFactor (keys[0].data() + start, n);
 
-            for (int ch = 0; ch < 2; ++ch)
-                process (compressor, ch, keys[ch].data() + start, out.samples[ch].data() + start,
-                         out.gains[ch].data() + start, n);
+            const double* blockKeys[] { keys[0].data() + start, keys[1].data() + start };
+            double* blockSamples[] { out.samples[0].data() + start, out.samples[1].data() + start };
+            float* blockGains[] { out.gains[0].data() + start, out.gains[1].data() + start };
+            process (compressor, blockKeys, blockSamples, blockGains, n);
         }
 
         return out;
@@ -909,26 +922,38 @@ namespace
 // the last places of double precision; the gain is rounded to single
 // precision twice on its way (the power, then back from its dB value), and
 // one unit of difference in the dB value (single precision, up to 100 dB)
-// moves the gain by up to some 12 units: allow 16.
-TEST_P (DynCompressorRuns, RunFormGivesThePerSampleGains)
+// moves the gain by up to some 12 units: allow 16. The stereo form runs the
+// same arithmetic as the one-channel run form, only the two channels' steps
+// interleaved: it must match that form bit for bit.
+TEST_P (DynCompressorRuns, RunFormsGiveThePerSampleGains)
 {
     const auto& c = GetParam();
 
-    const auto reference = renderRuns (c, [] (Compressor& compressor, int ch, const double* key, double* samples,
-                                              float* gains, int n)
+    const auto reference = renderRuns (c, [] (Compressor& compressor, const double* const* keys,
+                                              double* const* samples, float* const* gains, int n)
     {
-        for (int i = 0; i < n; ++i)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            int rangeActive = 0;
-            samples[i] = compressor.processSampleWithSideChain (ch, key[i], samples[i], rangeActive);
-            gains[i] = compressor.getGainFactor();
+            for (int i = 0; i < n; ++i)
+            {
+                int rangeActive = 0;
+                samples[ch][i] = compressor.processSampleWithSideChain (ch, keys[ch][i], samples[ch][i], rangeActive);
+                gains[ch][i] = compressor.getGainFactor();
+            }
         }
     });
 
-    const auto fast = renderRuns (c, [] (Compressor& compressor, int ch, const double* key, double* samples,
-                                         float* gains, int n)
+    const auto fast = renderRuns (c, [] (Compressor& compressor, const double* const* keys,
+                                         double* const* samples, float* const* gains, int n)
     {
-        compressor.processBlockWithSideChain (ch, key, samples, n, gains);
+        for (int ch = 0; ch < 2; ++ch)
+            compressor.processBlockWithSideChain (ch, keys[ch], samples[ch], n, gains[ch]);
+    });
+
+    const auto stereo = renderRuns (c, [] (Compressor& compressor, const double* const* keys,
+                                           double* const* samples, float* const* gains, int n)
+    {
+        compressor.processStereoBlockWithSideChain (keys, samples, n, gains);
     });
 
     const auto unity = c.setting.ratio == 1.0;
@@ -942,6 +967,8 @@ TEST_P (DynCompressorRuns, RunFormGivesThePerSampleGains)
             largest = std::max (largest, distance);
             ASSERT_LE (distance, unity ? 0 : 16) << ch << ", " << i << ": " << reference.gains[ch][i] << " vs " << fast.gains[ch][i];
             ASSERT_EQ (fast.samples[ch][i], fast.inputs[ch][i] * (double) fast.gains[ch][i]) << ch << ", " << i;
+            ASSERT_EQ (stereo.gains[ch][i], fast.gains[ch][i]) << ch << ", " << i;
+            ASSERT_EQ (stereo.samples[ch][i], fast.samples[ch][i]) << ch << ", " << i;
         }
     }
 
@@ -961,6 +988,7 @@ namespace
             { "ratioOne",          Mode::compressor, -60.0, 1.0,    6.0, 50.0, true,  false },
             { "noThreshold",       Mode::compressor, -250.0, 2.0,   0.0, 50.0, false, false },
             { "randomTimes",       Mode::compressor, -30.0, 4.0,    3.0, 50.0, false, true },
+            { "randomFromHalfway", Mode::compressor, -30.0, 4.0,    3.0, 50.0, false, false, true },
         };
 
         std::vector<RunCase> cases;
@@ -976,3 +1004,53 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, DynCompressorRuns, ::testing::ValuesIn (compressorRunCases()));
+
+// The level-direction memory is shared by the channels: two one-channel calls
+// track all of channel 0's levels, then channel 1's. Here channel 0 rises on
+// its last sample and channel 1 falls after its first, so after the block the
+// level is falling in that order, while tracking run by run, channel 1's
+// last run after channel 0's, would leave it rising. A rise in the next block
+// then draws a release only in the right order.
+TEST (DynCompressor, StereoFormKeepsTheLevelDirectionOfTwoOneChannelCalls)
+{
+    constexpr int blockSize = 512;
+    constexpr double timesMs = 0.001; // the level follows the key at once
+
+    const auto makeCompressor = []
+    {
+        auto compressor = std::make_unique<Compressor>();
+        compressor->setThreshold (-30.0);
+        compressor->setRatio (4.0);
+        compressor->setAttack (timesMs);
+        compressor->setRelease (timesMs);
+        compressor->setRandomSeed (11);
+        compressor->prepare (stereoSpec (sampleRate, blockSize));
+        return compressor;
+    };
+
+    auto twoCalls = makeCompressor();
+    auto stereo = makeCompressor();
+
+    std::vector<double> keys[2] { std::vector<double> (blockSize, SignalTestUtils::fromDb (-20.0)),
+                                  std::vector<double> (blockSize, SignalTestUtils::fromDb (-10.0)) };
+    keys[0].back() = SignalTestUtils::fromDb (-10.0);
+    keys[1].front() = SignalTestUtils::fromDb (-3.0);
+    std::vector<double> samples[2] { std::vector<double> (blockSize, 0.5), std::vector<double> (blockSize, 0.5) };
+
+    for (int ch = 0; ch < 2; ++ch)
+        twoCalls->processBlockWithSideChain (ch, keys[ch].data(), samples[ch].data(), blockSize);
+
+    const double* keyPointers[] { keys[0].data(), keys[1].data() };
+    double* samplePointers[] { samples[0].data(), samples[1].data() };
+    stereo->processStereoBlockWithSideChain (keyPointers, samplePointers, blockSize);
+
+    for (auto* compressor : { twoCalls.get(), stereo.get() })
+    {
+        compressor->setRandomRelease (true);
+        int rangeActive = 0;
+        compressor->processSampleWithSideChain (0, SignalTestUtils::fromDb (-3.0), 0.5, rangeActive);
+    }
+
+    ASSERT_NE (twoCalls->getDetector().getReleaseTime(), timesMs); // the rise was a turn
+    EXPECT_EQ (stereo->getDetector().getReleaseTime(), twoCalls->getDetector().getReleaseTime());
+}

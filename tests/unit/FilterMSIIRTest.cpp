@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace FilterTestHelpers;
 
@@ -580,3 +582,119 @@ TEST (FilterSmacore, TwoChannelLoopGivesEachChannelsPlainOutputBitForBit)
                 }
             }
 }
+
+namespace
+{
+struct SeriesFilter
+{
+    MSIIR::FilterType type;
+    bool bypassed;
+};
+
+struct SeriesCase
+{
+    const char* name;
+    std::vector<SeriesFilter> filters;
+};
+
+std::vector<std::unique_ptr<MSIIR>> makeSeries (const SeriesCase& c)
+{
+    std::vector<std::unique_ptr<MSIIR>> filters;
+    float frequency = 150.0f;
+
+    for (const auto& f : c.filters)
+    {
+        auto filter = std::make_unique<MSIIR> (f.type);
+        filter->prepare (stereoSpec (48000.0), 1);
+        filter->setFilterFreq (frequency, frequency * 1.3f);
+        filter->setQValue (0.8f, 2.5f);
+        filter->setQGain (2.0f, 0.6f);
+        filter->bypass = f.bypassed;
+        filters.push_back (std::move (filter));
+        frequency *= 2.1f;
+    }
+
+    return filters;
+}
+
+// Moves every filter's settings and deviations, so their ramps run while
+// the series is compared.
+void moveSettings (std::vector<std::unique_ptr<MSIIR>>& filters)
+{
+    for (auto& filter : filters)
+    {
+        filter->setFilterFreq (filter->getFilterFreq (0) * 0.7f, filter->getFilterFreq (1) * 1.2f);
+        filter->setQGain (0.9f, 1.8f);
+        filter->setFilterFreqRand (0.05f, -0.03f);
+    }
+}
+
+class FilterMSIIRSeries : public ::testing::TestWithParam<SeriesCase> {};
+
+void PrintTo (const SeriesCase& c, std::ostream* os) { *os << c.name; }
+} // namespace
+
+// The series overlaps the filters' recursions; every output sample must be
+// what the filters give one after another.
+TEST_P (FilterMSIIRSeries, GivesTheFiltersInTurnBitForBit)
+{
+    using ReferenceForms::Signal;
+    const auto& c = GetParam();
+
+    for (int numChannels : { 1, 2 })
+        for (auto signal : { Signal::noise, Signal::sines, Signal::silence, Signal::denormals, Signal::fullScale, Signal::nonFinite })
+            for (int blockSize : { 1, 97, 512 })
+            {
+                auto fast = makeSeries (c);
+                auto plain = makeSeries (c);
+                std::vector<MSIIR*> fastPointers;
+
+                for (auto& filter : fast)
+                    fastPointers.push_back (filter.get());
+
+                juce::AudioBuffer<double> source (numChannels, 3000);
+                ReferenceForms::fill (source, signal, 2);
+                int call = 0;
+
+                for (int start = 0; start < source.getNumSamples(); start += blockSize, ++call)
+                {
+                    if (call == 3)
+                    {
+                        moveSettings (fast);
+                        moveSettings (plain);
+                    }
+
+                    const auto n = std::min (blockSize, source.getNumSamples() - start);
+                    juce::AudioBuffer<double> a (numChannels, n), b (numChannels, n);
+
+                    for (int ch = 0; ch < numChannels; ++ch)
+                    {
+                        a.copyFrom (ch, 0, source, ch, start, n);
+                        b.copyFrom (ch, 0, source, ch, start, n);
+                    }
+
+                    MSIIR::processSeries (fastPointers.data(), fastPointers.size(), juce::dsp::AudioBlock<double> (a));
+
+                    for (auto& filter : plain)
+                        filter->process (b);
+
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        ASSERT_EQ (ReferenceForms::firstDifference (a, b, ch), -1)
+                            << ReferenceForms::nameOf (signal) << ", " << numChannels << " channels, blocks of "
+                            << blockSize << ", channel " << ch << ", block at " << start;
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, FilterMSIIRSeries, ::testing::Values (
+    SeriesCase { "onePeak", { { MSIIR::peak, false } } },
+    SeriesCase { "threePeaks", { { MSIIR::peak, false }, { MSIIR::peak, false }, { MSIIR::peak, false } } },
+    SeriesCase { "sevenMixedBiquads", { { MSIIR::peak, false }, { MSIIR::lowPass, false }, { MSIIR::highShelf, false },
+                                        { MSIIR::peak, false }, { MSIIR::bandPass, false }, { MSIIR::lowShelf, false },
+                                        { MSIIR::peak, false } } },
+    SeriesCase { "matchedZBetweenBiquads", { { MSIIR::peak, false }, { MSIIR::matchedZBell, false }, { MSIIR::peak, false },
+                                             { MSIIR::highPass, false } } },
+    SeriesCase { "firstOrderBetweenBiquads", { { MSIIR::peak, false }, { MSIIR::firstOrderLowPass, false },
+                                               { MSIIR::peak, false }, { MSIIR::peak, false }, { MSIIR::firstOrderHighPass, false } } },
+    SeriesCase { "bypassedFilters", { { MSIIR::peak, true }, { MSIIR::peak, false }, { MSIIR::lowPass, true },
+                                      { MSIIR::peak, false }, { MSIIR::peak, false } } }));
