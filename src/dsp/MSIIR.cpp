@@ -149,6 +149,19 @@ void MSIIR::applyPendingChanges() noexcept
         recomputeCoefficients();
 }
 
+void MSIIR::jumpToTargets() noexcept
+{
+    applyPendingChanges();
+
+    for (auto& ramp : parameterRamps)
+        ramp.setCurrentAndTargetValue (ramp.getTargetValue());
+
+    for (auto& ramp : deviationRamps)
+        ramp.setCurrentAndTargetValue (ramp.getTargetValue());
+
+    recomputeCoefficients();
+}
+
 void MSIIR::takeOverPair (Parameter which) noexcept
 {
     const auto packed = requestedPairs[(size_t) which].load();

@@ -74,6 +74,11 @@ public:
         process() does it first thing anyway. */
     void applyPendingChanges() noexcept;
 
+    /** Takes over the values handed in and moves every ramp to its target at
+        once, so that the next block runs on them without gliding: for owners
+        setting their values while processing is stopped. Processing thread. */
+    void jumpToTargets() noexcept;
+
     /** Filters channels 0 and (if present) 1 in place; further channels are left as they are. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;

@@ -122,8 +122,14 @@ void Ferrel::prepareToPlay (const juce::dsp::ProcessSpec& newSpec)
     prepareFiltersAndStages();
     reapplyAllControls();
 
-    // The shelf paths start from cleared filters: there is no earlier gain
-    // for their first block to glide from.
+    // Everything starts on the values just applied: a glide after preparing
+    // would sound different with every block size the host chooses.
+    for (auto* filter : { &tremorFilter, &bandOne.filter, &bandOne.companion, &bandOne.fixed,
+                          &bandTwo.filter, &bandTwo.companion, &bandTwo.fixed,
+                          &bandThree.filter, &bandThree.companion, &bandThree.fixed, &lowPassFilter, &hwHighPass })
+        filter->jumpToTargets();
+
+    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
     lastHighShelfGain = highShelfGain;
     lastAirGain = airGain;
 }
@@ -680,8 +686,23 @@ void Ferrel::processO2Saturations (Block& b) noexcept
 
 void Ferrel::processOutputGain (int numChannels, int n) noexcept
 {
-    outputGain.skip ((int) (spec.sampleRate * gainSkipSeconds));
-    block (wetBuffer, numChannels, n).multiplyBy ((double) FerrelCurves::gainFromDb (outputGain.getCurrentValue()));
+    // The ramp advances sample by sample, so where the host cuts its blocks
+    // changes nothing.
+    if (! outputGain.isSmoothing())
+    {
+        block (wetBuffer, numChannels, n).multiplyBy ((double) FerrelCurves::gainFromDb (outputGain.getCurrentValue()));
+        return;
+    }
+
+    double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = (double) FerrelCurves::gainFromDb (outputGain.getNextValue());
+
+        for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+            w[ch][i] *= g;
+    }
 }
 
 void Ferrel::processChannelModes (int n) noexcept

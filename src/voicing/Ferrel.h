@@ -192,7 +192,6 @@ private:
     Losset quarnStageOne, quarnStageTwo;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
-    const double gainSkipSeconds = 0.0001;
     const double gainRampSeconds = 0.002;
 
     std::atomic<int> latency { 0 };

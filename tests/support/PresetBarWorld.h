@@ -77,15 +77,18 @@ class PresetBarWorld
 public:
     PresetBarWorld()
     {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        processor = std::make_unique<WatchedProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-
-        folder = processor->presetManager.presetsFolder;
+        // The library exists before the instance, as it does when a host
+        // opens the plug-in: the start-up sequence finds it and loads Default.
+        folder = PresetManager::defaultPresetsFolder();
         folder.createDirectory();
 
         for (const auto& [name, input] : { std::pair<const char*, double> { "Default", 0.0 }, { "A", 1.0 }, { "B", 2.0 }, { "C", 3.0 } })
             writeFile (name + PresetFiles::extension, PresetFiles::presetBlock (input));
+
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        processor = std::make_unique<WatchedProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        jassert (processor->presetManager.presetsFolder == folder);
     }
 
     ~PresetBarWorld()

@@ -382,8 +382,9 @@ namespace
     }
 
     // One block, single samples and uneven slices give the same output.
-    // Disabled: Ferrel's own output still depends on its block sizes (its
-    // output-gain ramp and modulation advance per block), by about 1e-3.
+    // Disabled: the output still depends on the block sizes by up to about
+    // 3e-7 from the first samples on (Dravik and the stages after the
+    // modules; Ferrel's own glides after preparing are gone).
     TEST (ChannelStrip, DISABLED_OutputDoesNotDependOnTheHostsBlockSizes)
     {
         using P = PluginProcessor;

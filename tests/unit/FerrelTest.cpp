@@ -827,3 +827,57 @@ TEST (FerrelPreparation, LongBlocksAreProcessedInPreparedSlicesAndBadSamplesPass
         EXPECT_GT (block.getMagnitude (0, blockSize), 0.01);
     }
 }
+
+// Where the host cuts its blocks changes nothing: right after preparing (no
+// glide towards the values just applied) and across an output-gain change.
+// Disabled: even the linear path still differs by about 4e-8 from sample 35
+// on with single-sample blocks; the cause is not found yet.
+TEST (FerrelPath, DISABLED_OutputDoesNotDependOnTheBlockSizes)
+{
+    const auto fs = 48000.0;
+    const auto length = 4096;
+    juce::Random random (5);
+    std::vector<double> input ((size_t) length);
+    for (auto& x : input)
+        x = 0.3 * (random.nextDouble() * 2.0 - 1.0);
+
+    const auto run = [&] (VoicingSet set, const std::vector<int>& slices)
+    {
+        Rig rig (fs, set, linearOnly);
+        std::vector<double> out;
+        auto gainChanged = false;
+
+        for (int position = 0, next = 0; position < length;)
+        {
+            if (position >= length / 2 && ! gainChanged)
+            {
+                rig.ferrel.parameterChanged (Ferrel::mainOutId, -6.0f);
+                gainChanged = true;
+            }
+
+            const auto n = std::min (slices[(size_t) next++ % slices.size()], length - position);
+            juce::AudioBuffer<double> buffer (2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + position, n);
+
+            rig.process (buffer);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+            position += n;
+        }
+
+        return out;
+    };
+
+    for (auto set : { VoicingSet::OmbraX2, VoicingSet::CreskX8T1 })
+    {
+        const auto reference = run (set, { blockSize });
+
+        for (const auto& slices : { std::vector<int> { 1 }, std::vector<int> { 7, 300, 1, 64, 129 } })
+        {
+            const auto out = run (set, slices);
+
+            for (size_t i = 0; i < reference.size(); ++i)
+                ASSERT_NEAR (out[i], reference[i], 1e-12) << "sample " << i << ", " << slices.size() << " slice sizes";
+        }
+    }
+}

@@ -287,7 +287,9 @@ namespace
         tick();
         EXPECT_FALSE (redDot()) << "a successful save";
         EXPECT_FALSE (dotShown());
-        EXPECT_EQ (settingOf (folder.getChildFile ("Default" + extension), Globals::pRedDotState), "0");
+        // The start-up sequence selected Default: the step went on to A.
+        ASSERT_EQ (bar->presetComboBox.getText(), "A");
+        EXPECT_EQ (settingOf (folder.getChildFile ("A" + extension), Globals::pRedDotState), "0");
     }
 
     TEST_F (PresetBar, ApplyingPreparesWhileSuspendedAndRestoresTheBypassMirror)
