@@ -10,6 +10,7 @@ packages=(
     libxrandr-dev libxrender-dev libpng-dev libjpeg-dev lv2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libhwy-dev
+    xvfb xdotool imagemagick
 )
 
 missing=()

@@ -11,6 +11,7 @@ namespace Globals
     extern const juce::String PluginFolderName;
     extern const juce::String MakerFolderName;
     extern const juce::String PresetExtention;
+    extern const juce::String ProductVersion;
     extern const int NumOfCharsToDrop;
 
     extern const juce::String pOldThemeValue;

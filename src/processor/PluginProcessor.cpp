@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include "processor/Globals.h"
 #include "processor/ParameterTexts.h"
 #include "processor/StateBlock.h"
@@ -271,7 +273,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 bool PluginProcessor::hasEditor() const { return true; }

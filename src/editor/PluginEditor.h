@@ -1,0 +1,108 @@
+#pragma once
+
+#include "editor/PluginGUI.h"
+#include "editor/VersionWindowGui.h"
+#include "editor/WindowSizeRules.h"
+#include "laf/ButtonLAF.h"
+#include "presets/GlobalOptions.h"
+#include "presets/UserGuides.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class PluginProcessor;
+
+/** The plug-in's window. It holds the control panel, the options button in
+    the top right corner with its menu, and the About box; it decides the
+    window's size rules, installs the embedded typeface, paints the theme's
+    background behind the panel (a blurred snapshot while the About box is
+    up) and re-applies theme, size and meter positions after a preset load.
+
+    Message thread only. The processor outlives it. */
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::Button::Listener,
+                     public juce::Slider::Listener,
+                     public juce::MultiTimer
+{
+public:
+    explicit PluginEditor (PluginProcessor&);
+    ~PluginEditor() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    int getControlParameterIndex (juce::Component&) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override {}
+    void timerCallback (int timerId) override;
+
+    /** Applies the theme option, or the preset's own theme when the option
+        leaves it to the preset. */
+    void checkTheme();
+
+    //==========================================================================
+    // The options menu
+    enum MenuItem
+    {
+        aboutItem = 1,
+        guideEnglishItem = 4,
+        guideGermanItem = 6,
+        guideJapaneseItem = 8,
+        setDefaultSizeItem = 12,
+        dimmingItem = 13,
+        themeNewItem = 14,
+        themeOldItem = 15,
+        themePresetItem = 16
+    };
+
+    /** The menu as it is shown now: ticks from the current options. */
+    juce::PopupMenu buildOptionsMenu();
+
+    /** What a choice in the menu does; 0 (dismissed) and unknown ids nothing. */
+    void handleMenuResult (int itemId);
+
+    /** Shows the About box over a blurred snapshot of the window. */
+    void openAbout();
+
+    /** The About box's backdrop: the image blurred by a 7 x 7 Gaussian of
+        radius 3 whose weights sum to 1. */
+    static juce::Image blurredBackdrop (const juce::Image& snapshot);
+
+    /** Opens a user guide in the system's viewer, or says it is missing. */
+    void openUserGuide (const juce::File& guide);
+
+    /** The "File does not exist!" box, shown without blocking the window. */
+    juce::DialogWindow* displayNoFileFoundMessage();
+
+    //==========================================================================
+    LAFs::ButtonLAF optionsButtonLaf { LAFs::ButtonLAF::options, false, true };
+    juce::ToggleButton optionsButton;
+    PluginGUI panel;
+    juce::PopupMenu optionsMenu;
+    juce::Image aboutBackdrop;
+    const juce::Colour backdropDimColour { juce::Colour::fromRGB (35, 35, 35) };
+    VersionWindowGui versionWindow;
+    juce::File userGuideEN, userGuideDE, userGuideJA;
+
+    static constexpr int aboutTimer = 0, aboutTimerMs = 100;
+
+private:
+    void installTypeface();
+    void applySavedSize();
+    void applyTheme (bool newTheme, bool presetChooses);
+    void chooseTheme (const juce::String& option);
+    void setDefaultSize();
+    void toggleDimming();
+    bool isDimmingOn() const;
+    GlobalOptions globalOptions() const;
+    void refreshAfterPresetLoad();
+    static std::unique_ptr<juce::DialogWindow> createNoFileFoundWindow();
+
+    PluginProcessor& pluginProcessor;
+    WindowSizeRules::Limits sizeLimits;
+    std::unique_ptr<juce::DialogWindow> missingFileBox;
+    UserGuides userGuides;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

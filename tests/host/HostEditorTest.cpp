@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "../support/GuiTestSupport.h"
+
+#include <cmath>
+#include <dlfcn.h>
+#include <functional>
+
+// The plug-in's window as a host opens it: through the built VST3 and LV2
+// bundles, on the screen of an X server. Without one these tests are skipped;
+// the HostEditorUnderX test runs them inside a private X server.
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int hostBlock = 256;
+constexpr double designRatio = (double) (808.5f / 603.0f);
+
+struct Format
+{
+    const char* name;
+    bool isVst3;
+};
+
+bool waitFor (const std::function<bool()>& condition, int milliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        GuiTest::pumpMessagesFor (10);
+    }
+    return true;
+}
+
+// Host applications keep the X server's error reports from ending the
+// process (the framework does so for its own applications); a library copy of
+// the framework, like this host's and the plug-in's, leaves it to them.
+void tolerateXErrors()
+{
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
+        if (x11 == nullptr)
+            return false;
+        auto* set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler"));
+        if (set == nullptr)
+            return false;
+        set ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    ASSERT_TRUE (installed) << "the X library cannot be loaded";
+}
+
+// 808 x 603, or 809 x 603 where the host has asked the plug-in to constrain
+// it: 603 high at the design's ratio is 808.5 wide.
+bool opensAtTheDefaultSize (const juce::Component& editor)
+{
+    return (editor.getWidth() == 808 || editor.getWidth() == 809) && editor.getHeight() == 603;
+}
+
+class HostEditor : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display";
+        tolerateXErrors();
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        if (GetParam().isVst3)
+        {
+            format = std::make_unique<juce::VST3PluginFormat>();
+            format->findAllTypesForFile (types, TAMSEL_VST3_BUNDLE);
+        }
+        else
+        {
+            format = std::make_unique<juce::LV2PluginFormat>();
+            const auto bundles = juce::File (TAMSEL_LV2_BUNDLE).getParentDirectory();
+            format->searchPathsForPlugins (juce::FileSearchPath (bundles.getFullPathName()), false, false);
+            format->findAllTypesForFile (types, TAMSEL_LV2_URI);
+        }
+        ASSERT_EQ (types.size(), 1) << "the " << GetParam().name << " bundle was not found";
+
+        juce::String error;
+        instance = format->createInstanceFromDescription (*types[0], hostRate, hostBlock, error);
+        ASSERT_NE (instance, nullptr) << error;
+        instance->setRateAndBufferSizeDetails (hostRate, hostBlock);
+        instance->prepareToPlay (hostRate, hostBlock);
+    }
+
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+        instance = nullptr;
+        format = nullptr;
+    }
+
+    // Opens the editor on the screen, as a host's plug-in window would.
+    std::unique_ptr<juce::AudioProcessorEditor> open()
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            editor->setVisible (true);
+            editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        }
+        return editor;
+    }
+
+    void processBlock()
+    {
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        for (int i = 0; i < hostBlock; ++i)
+            buffer.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
+        buffer.copyFrom (1, 0, buffer, 0, 0, hostBlock);
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_P (HostEditor, OpensAtTheDefaultSizeAndClosesAgainAndAgain)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto editor = open();
+        ASSERT_NE (editor, nullptr) << "round " << round;
+        EXPECT_TRUE (waitFor ([&] { return opensAtTheDefaultSize (*editor); }))
+            << "round " << round << ": " << editor->getWidth() << " x " << editor->getHeight();
+        EXPECT_EQ (instance->getActiveEditor(), editor.get());
+
+        processBlock();
+        GuiTest::pumpMessagesFor (150);
+        editor = nullptr;
+        GuiTest::pumpMessagesFor (50);
+        EXPECT_EQ (instance->getActiveEditor(), nullptr) << "round " << round;
+    }
+}
+
+TEST_P (HostEditor, ResizingKeepsTheDesignShapeAndTheWindowWorking)
+{
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return opensAtTheDefaultSize (*editor); }));
+
+    // A VST3 host asks the plug-in to constrain a size, so sizes of other
+    // shapes come back in the plug-in's own; the LV2 host here asks nothing
+    // and the plug-in must simply live with the size it is given.
+    for (const auto& asked : { juce::Point<int> { 1100, 700 }, juce::Point<int> { 900, 900 },
+                               juce::Point<int> { 1200, 895 }, juce::Point<int> { 808, 603 } })
+    {
+        editor->setSize (asked.x, asked.y);
+        GuiTest::pumpMessagesFor (100);
+        processBlock();
+        const auto w = editor->getWidth(), h = editor->getHeight();
+
+        if (GetParam().isVst3)
+        {
+            EXPECT_NEAR (w, h * designRatio, 2.0) << "asked " << asked.toString() << ", got " << w << " x " << h;
+            EXPECT_GE (w, 808);
+            EXPECT_GE (h, 603);
+        }
+
+        EXPECT_EQ (instance->getActiveEditor(), editor.get());
+    }
+
+    editor = nullptr;
+    GuiTest::pumpMessagesFor (50);
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
+
+    // And it opens again afterwards.
+    editor = open();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (waitFor ([&] { return editor->getWidth() >= 808 && editor->getHeight() >= 603; }));
+}
+
+TEST_P (HostEditor, ParametersChangedWhileOpenEndAsTheyDoWithTheWindowClosed)
+{
+    // The same changes, once with the window closed and once open: the window
+    // shows the values and never writes back a value of its own. Linked
+    // output faders are the one coupling the window itself makes (moving one
+    // fader moves the other), so the link is kept off here.
+    const auto applyChanges = [this] (int seed)
+    {
+        juce::Random random (seed);
+        for (auto* parameter : instance->getParameters())
+            parameter->setValueNotifyingHost (parameter->getName (64) == "Link Faders" ? 0.0f : random.nextFloat());
+        for (int block = 0; block < 8; ++block)
+            processBlock();
+        GuiTest::pumpMessagesFor (300);
+
+        juce::Array<float> values;
+        for (auto* parameter : instance->getParameters())
+            values.add (parameter->getValue());
+        return values;
+    };
+
+    for (int seed : { 19, 20, 21 })
+    {
+        const auto closed = applyChanges (seed);
+        applyChanges (seed + 100);
+
+        auto editor = open();
+        ASSERT_NE (editor, nullptr);
+        GuiTest::pumpMessagesFor (200);
+        const auto open = applyChanges (seed);
+
+        for (auto* parameter : instance->getParameters())
+        {
+            const auto index = parameter->getParameterIndex();
+            EXPECT_NEAR (open[index], closed[index], 1.0e-6f) << "seed " << seed << ": " << parameter->getName (64);
+        }
+
+        editor = nullptr;
+        GuiTest::pumpMessagesFor (50);
+    }
+}
+
+std::string formatName (const ::testing::TestParamInfo<Format>& format)
+{
+    return format.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostEditor, ::testing::Values (Format { "VST3", true }, Format { "LV2", false }),
+                          formatName);
+} // namespace
