@@ -54,17 +54,18 @@ struct BlockRig
 };
 
 // Seconds of audio processed per second of wall time: above 1 the code keeps
-// up with a host running at the benchmark's rate and block size.
-inline void reportRealTime (benchmark::State& state)
+// up with a host running at that rate and the benchmark's block size.
+inline void reportRealTime (benchmark::State& state, double rate = sampleRate)
 {
-    state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+    state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations() * blockSize / rate,
                                                        benchmark::Counter::kIsRate);
 }
 
 // Times `process` once per iteration and keeps what it wrote into `output`
 // alive, so the compiler cannot drop the work.
 template <typename Sample, typename Process>
-void timeIterations (benchmark::State& state, const juce::AudioBuffer<Sample>& output, Process&& process)
+void timeIterations (benchmark::State& state, const juce::AudioBuffer<Sample>& output, Process&& process,
+                     double rate = sampleRate)
 {
     for (auto _ : state)
     {
@@ -73,18 +74,19 @@ void timeIterations (benchmark::State& state, const juce::AudioBuffer<Sample>& o
         benchmark::ClobberMemory();
     }
 
-    reportRealTime (state);
+    reportRealTime (state, rate);
 }
 
-// Times `process` on a fresh copy of the rig's source block per iteration.
+// Times `process` on a fresh copy of the rig's source block per iteration;
+// `rate` is the rate the block stands for in the real-time factor.
 template <typename Sample, typename Process>
-void timeBlocks (benchmark::State& state, BlockRig<Sample>& rig, Process&& process)
+void timeBlocks (benchmark::State& state, BlockRig<Sample>& rig, Process&& process, double rate = sampleRate)
 {
     timeIterations (state, rig.work, [&]
     {
         rig.refill();
         process();
-    });
+    }, rate);
 }
 
 // Times a framework processor replacing the rig's block in place, the way

@@ -1,5 +1,7 @@
 #include "dsp/O2.h"
 
+#include <algorithm>
+
 O2::O2 (const stk::Stk* rateSource, DCBlockerCorner* corner)
     : sharedCorner (corner)
 {
@@ -22,7 +24,57 @@ Losset& O2::getStage (int index) noexcept
     return *stages[(size_t) juce::jlimit (0, numStages - 1, index)];
 }
 
+// The four stages run over whole runs of a block, both channels together;
+// each stage keeps its own state, so running it over a run at a time gives
+// what running it sample by sample gives.
 void O2::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto gain = (double) outputGain.load();
+    const auto numSamples = buffer.getNumSamples();
+    const auto numShaped = juce::jmin (buffer.getNumChannels(), numShapedChannels);
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto n = juce::jmin (runLength, numSamples - start);
+        double* samples[numShapedChannels] {};
+        double hot[numShapedChannels][runLength], cool[numShapedChannels][runLength];
+
+        for (int c = 0; c < numShaped; ++c)
+        {
+            samples[c] = buffer.getWritePointer (c, start);
+            std::copy (samples[c], samples[c] + n, hot[c]);
+            std::copy (samples[c], samples[c] + n, cool[c]);
+        }
+
+        renderChain (1, 3, hot, numShaped, n);
+        renderChain (0, 2, cool, numShaped, n);
+
+        for (int c = 0; c < numShaped; ++c)
+            for (int i = 0; i < n; ++i)
+                samples[c][i] = gain * ((hot[c][i] - cool[c][i]) + samples[c][i]);
+    }
+
+    // The stages leave any further channel as it is, so the pair cancels there.
+    for (int c = numShaped; c < buffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, numSamples);
+}
+
+void O2::renderChain (int first, int second, double (*runs)[runLength], int numShaped, int n) noexcept
+{
+    for (auto index : { first, second })
+    {
+        auto& stage = *stages[(size_t) index];
+
+        if (numShaped == 2)
+            stage.renderBlock (runs[0], runs[1], n);
+        else
+            stage.renderBlock (runs[0], n, 0);
+    }
+}
+
+// The per-sample form the block form stands for; kept as the reference the
+// block form is tested against.
+void O2::processSampleBySample (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto gain = (double) outputGain.load();
     const auto numSamples = buffer.getNumSamples();

@@ -28,6 +28,10 @@ public:
         b is x through stages 1 and 3, g the output gain. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** process() one sample at a time through each stage in turn: the same
+        result to float rounding, slower. */
+    void processSampleBySample (juce::AudioBuffer<double>& buffer) noexcept;
+
     /** Stage 1 to 4 as index 0 to 3. */
     Losset& getStage (int index) noexcept;
 
@@ -38,6 +42,10 @@ public:
     float getDCBlockerFc() const noexcept { return dcBlockerFc; }
 
 private:
+    static constexpr int runLength = 128, numShapedChannels = 2;
+
+    void renderChain (int first, int second, double (*runs)[runLength], int numShaped, int n) noexcept;
+
     float dcBlockerFc = 20.0f;
     DCBlockerCorner* sharedCorner;
     std::array<std::unique_ptr<Losset>, numStages> stages;

@@ -191,7 +191,7 @@ void PluginProcessor::prepareFrame (const juce::dsp::ProcessSpec& spec)
         buffer->setSize (channels, preparedBlockSize);
 
     detectorBuffer.setSize (1, preparedBlockSize);
-    compressorGains.assign ((size_t) preparedBlockSize, 1.0f);
+    compressorGains.assign (2 * (size_t) preparedBlockSize, 1.0f);   // one run per channel of a stereo pair
 
     const juce::dsp::ProcessSpec delaySpec { spec.sampleRate, spec.maximumBlockSize, 2 };
     for (auto* delay : { sideChainDelay.get(), dryDelay.get(), punchDelay.get() })

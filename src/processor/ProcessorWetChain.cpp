@@ -181,15 +181,23 @@ void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
     compressor->getDetector().processCrestFactor (detectorInput, numSamples);
 
     auto sumDb = 0.0f;
+    float* gains[2] { compressorGains.data(), compressorGains.data() + numSamples };
+
+    if (numChannels == 2)
+        compressor->processStereoBlockWithSideChain (key.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(),
+                                                     numSamples, gains);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        compressor->processBlockWithSideChain (ch, key.getReadPointer (ch), buffer.getWritePointer (ch), numSamples,
-                                               compressorGains.data());
+        auto* channelGains = gains[juce::jmin (ch, 1)];
+
+        if (numChannels != 2)
+            compressor->processBlockWithSideChain (ch, key.getReadPointer (ch), buffer.getWritePointer (ch),
+                                                   numSamples, channelGains);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto g = compressorGains[(size_t) i];
+            const auto g = channelGains[i];
             sumDb += g > 0.0f ? juce::jmax (20.0f * std::log10 (g), -100.0f) : -100.0f;
         }
     }

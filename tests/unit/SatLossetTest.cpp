@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -619,3 +620,113 @@ TEST (SatLosset, ClipStageAtVolumeZeroIsExactlyTheInput)
         EXPECT_EQ (std::memcmp (&right[i], &originalRight[i], sizeof (double)), 0) << i;
     }
 }
+
+//==============================================================================
+// O2's run form against its per-sample form, the reference: the same stages
+// with the same settings, fed the same blocks.
+namespace
+{
+    struct O2Case
+    {
+        bool sineStages;
+        Signal signal;
+        double rate;
+        int blockSize;
+        int numChannels;
+    };
+
+    void PrintTo (const O2Case& c, std::ostream* os)
+    {
+        *os << (c.sineStages ? "sine" : "clip") << " stages, signal " << (int) c.signal << " at " << c.rate
+            << " Hz, blocks of " << c.blockSize << ", " << c.numChannels << " channels";
+    }
+
+    class SatO2Runs : public ::testing::TestWithParam<O2Case> {};
+
+    template <typename Process>
+    juce::AudioBuffer<double> processScripted (const O2Case& c, Process&& process)
+    {
+        O2 o2 (nullptr, nullptr);
+        const float volumes[] { 0.2f, 0.7f, 0.4f, 1.0f };
+
+        for (int stage = 0; stage < O2::numStages; ++stage)
+        {
+            o2.getStage (stage).setStageType (c.sineStages && stage >= 2 ? StageType::sineCascade : StageType::clipCascade);
+            o2.getStage (stage).setVolume (volumes[stage]);
+        }
+
+        o2.setOutputGain (0.8f);
+        o2.prepare (c.rate);
+
+        const auto total = (int) (0.1 * c.rate);
+        juce::AudioBuffer<double> signal (c.numChannels, total);
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+        {
+            const auto samples = makeSignal (c.signal, c.rate, total, ch);
+            std::copy (samples.begin(), samples.end(), signal.getWritePointer (ch));
+        }
+
+        for (int start = 0; start < total; start += c.blockSize)
+        {
+            if (start <= total / 2 && total / 2 < start + c.blockSize)
+                o2.getStage (1).setVolume (0.0f);
+
+            juce::AudioBuffer<double> block (signal.getArrayOfWritePointers(), c.numChannels, start,
+                                             std::min (c.blockSize, total - start));
+            process (o2, block);
+        }
+
+        return signal;
+    }
+}
+
+TEST_P (SatO2Runs, RunFormGivesThePerSampleFormsResult)
+{
+    const auto& c = GetParam();
+    const auto reference = processScripted (c, [] (O2& o2, auto& block) { o2.processSampleBySample (block); });
+    const auto fast = processScripted (c, [] (O2& o2, auto& block) { o2.process (block); });
+
+    // Clip stages only: bit-identical. Sine stages: each chain's vector sines
+    // are within 16 units of single precision at the output's size (see the
+    // stage's own runs above), the two chains' errors add.
+    const auto unit = [] (double x) { return std::ldexp (1.0, -23) * std::max (1.0, std::abs (x)); };
+    const auto units = c.sineStages ? 32.0 : 0.0;
+
+    for (int ch = 0; ch < c.numChannels; ++ch)
+    {
+        for (int i = 0; i < reference.getNumSamples(); ++i)
+        {
+            const auto r = reference.getSample (ch, i), f = fast.getSample (ch, i);
+
+            if (std::isnan (r) || std::isnan (f))
+            {
+                ASSERT_EQ (std::isnan (r), std::isnan (f)) << ch << ", " << i;
+                continue;
+            }
+
+            ASSERT_LE (std::abs (r - f) / unit (r), units) << ch << ", " << i << ": " << r << " vs " << f;
+        }
+    }
+}
+
+namespace
+{
+    std::vector<O2Case> o2Cases()
+    {
+        std::vector<O2Case> cases;
+
+        for (const auto sineStages : { false, true })
+            for (const auto signal : { Signal::noise, Signal::sine, Signal::silence, Signal::denormals,
+                                       Signal::fullScale, Signal::overdriven })
+                for (const auto& [rate, blockSize, channels] : { std::tuple { 44100.0, 512, 2 },
+                                                                std::tuple { 48000.0, 1, 2 },
+                                                                std::tuple { 96000.0, 300, 1 },
+                                                                std::tuple { 48000.0, 1000, 3 } })
+                    cases.push_back ({ sineStages, signal, rate, blockSize, channels });
+
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SatO2Runs, ::testing::ValuesIn (o2Cases()));
