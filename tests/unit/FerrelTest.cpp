@@ -830,8 +830,6 @@ TEST (FerrelPreparation, LongBlocksAreProcessedInPreparedSlicesAndBadSamplesPass
 
 // Where the host cuts its blocks changes nothing: right after preparing (no
 // glide towards the values just applied) and across an output-gain change.
-// Disabled: even the linear path still differs by about 4e-8 from sample 35
-// on with single-sample blocks; the cause is not found yet.
 TEST (FerrelPath, OutputDoesNotDependOnTheBlockSizes)
 {
     const auto fs = 48000.0;
