@@ -20,6 +20,32 @@ inline const std::vector<Voicing::VoicingSet>& everySet()
     return sets;
 }
 
+// Every combination of the four voicing switches (0 or 1), the set it
+// selects, and that set's DC-blocker corner and transformer type.
+struct SwitchRow
+{
+    float analog, summing, lineAmp, mode;
+    Voicing::VoicingSet set;
+    float dcCornerHz;
+    int txType;
+};
+
+inline const std::vector<SwitchRow>& everySwitchCombination()
+{
+    using Voicing::VoicingSet;
+    static const std::vector<SwitchRow> rows {
+        { 0, 1, 0, 0, VoicingSet::OmbraX2, 21.0f, 2 },   { 0, 1, 0, 1, VoicingSet::OmbraX2, 21.0f, 2 },
+        { 0, 1, 1, 0, VoicingSet::OmbraX2T, 16.1f, 0 },  { 0, 1, 1, 1, VoicingSet::OmbraX2T, 16.1f, 0 },
+        { 0, 0, 0, 0, VoicingSet::OmbraX8, 21.0f, 2 },   { 0, 0, 0, 1, VoicingSet::OmbraX8, 21.0f, 2 },
+        { 0, 0, 1, 0, VoicingSet::OmbraX8T1, 11.2f, 2 }, { 0, 0, 1, 1, VoicingSet::OmbraX8T2, 11.2f, 2 },
+        { 1, 1, 0, 0, VoicingSet::CreskX2, 9.9f, 2 },    { 1, 1, 0, 1, VoicingSet::CreskX2, 9.9f, 2 },
+        { 1, 1, 1, 0, VoicingSet::CreskX2T, 10.3f, 2 },  { 1, 1, 1, 1, VoicingSet::CreskX2T, 10.3f, 2 },
+        { 1, 0, 0, 0, VoicingSet::CreskX8, 23.7f, 0 },   { 1, 0, 0, 1, VoicingSet::CreskX8, 23.7f, 0 },
+        { 1, 0, 1, 0, VoicingSet::CreskX8T1, 23.7f, 0 }, { 1, 0, 1, 1, VoicingSet::CreskX8T2, 23.7f, 1 },
+    };
+    return rows;
+}
+
 // ids: the module's id table (entry 0 the selector); values: the set's table for it.
 template <typename Ids, typename Values>
 float valueInSet (const Ids& ids, const Values& values, int id)

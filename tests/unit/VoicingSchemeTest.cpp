@@ -4,6 +4,8 @@
 #include "voicing/VoicingSets.h"
 #include "voicing/VoicingTables.h"
 
+#include "support/VoicingTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,10 +77,7 @@ const std::map<int32_t, std::set<int>> switches {
     { 1003, { 206, 207, 213, 215, 217, 218, 221, 222, 224, 225 } },
 };
 
-const std::vector<VoicingSet> everySet { VoicingSet::OmbraX2, VoicingSet::OmbraX2T, VoicingSet::OmbraX8,
-                                         VoicingSet::OmbraX8T1, VoicingSet::OmbraX8T2, VoicingSet::CreskX2,
-                                         VoicingSet::CreskX2T, VoicingSet::CreskX8, VoicingSet::CreskX8T1,
-                                         VoicingSet::CreskX8T2 };
+const auto& everySet = VoicingTestSupport::everySet();
 
 // A module with four controls that records the handlers it runs.
 class RecordingModule : public VoicingModule
@@ -246,19 +245,11 @@ TEST (VoicingTables, TransformerPositionFourOnlyInVantorsCreskX8)
 //==============================================================================
 TEST (VoicingSelection, TheFourSwitchesChooseTheirSet)
 {
-    struct Case { float analog, summing, lineAmp, mode; VoicingSet set; float dcHz; int txType; };
-    const Case cases[] {
-        { 0, 1, 0, 0, VoicingSet::OmbraX2, 21.0f, 2 },   { 0, 1, 0, 1, VoicingSet::OmbraX2, 21.0f, 2 },
-        { 0, 1, 1, 0, VoicingSet::OmbraX2T, 16.1f, 0 },  { 0, 1, 1, 1, VoicingSet::OmbraX2T, 16.1f, 0 },
-        { 0, 0, 0, 1, VoicingSet::OmbraX8, 21.0f, 2 },   { 0, 0, 1, 0, VoicingSet::OmbraX8T1, 11.2f, 2 },
-        { 0, 0, 1, 1, VoicingSet::OmbraX8T2, 11.2f, 2 }, { 1, 1, 0, 0, VoicingSet::CreskX2, 9.9f, 2 },
-        { 1, 1, 1, 1, VoicingSet::CreskX2T, 10.3f, 2 },  { 1, 0, 0, 0, VoicingSet::CreskX8, 23.7f, 0 },
-        { 1, 0, 1, 0, VoicingSet::CreskX8T1, 23.7f, 0 }, { 1, 0, 1, 1, VoicingSet::CreskX8T2, 23.7f, 1 },
-        // minus zero is zero; any non-zero line amplifier counts as on
-        { -0.0f, -0.0f, 0.5f, -0.0f, VoicingSet::OmbraX8T1, 11.2f, 2 },
-        // the mode is asked only where it matters
-        { 1, 1, 0, 7, VoicingSet::CreskX2, 9.9f, 2 },
-    };
+    auto cases = VoicingTestSupport::everySwitchCombination();
+    // minus zero is zero; any non-zero line amplifier counts as on
+    cases.push_back ({ -0.0f, -0.0f, 0.5f, -0.0f, VoicingSet::OmbraX8T1, 11.2f, 2 });
+    // the mode is asked only where it matters
+    cases.push_back ({ 1, 1, 0, 7, VoicingSet::CreskX2, 9.9f, 2 });
 
     for (const auto& c : cases)
     {
@@ -266,7 +257,7 @@ TEST (VoicingSelection, TheFourSwitchesChooseTheirSet)
         const auto chosen = chooseVoicingSet (c.analog, c.summing, c.lineAmp, c.mode);
         ASSERT_TRUE (chosen.has_value());
         EXPECT_EQ (*chosen, c.set);
-        EXPECT_EQ (getVoicingSetData (*chosen).dcBlockerHz, c.dcHz);
+        EXPECT_EQ (getVoicingSetData (*chosen).dcBlockerHz, c.dcCornerHz);
         EXPECT_EQ (getVoicingSetData (*chosen).txEmuType, c.txType);
     }
 }

@@ -3,6 +3,8 @@
 #include "processor/PluginProcessor.h"
 #include "voicing/VoicingTables.h"
 
+#include "support/VoicingTestSupport.h"
+
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -16,25 +18,8 @@ namespace
 {
     using Voicing::VoicingSet;
 
-    struct Row
-    {
-        float analog, summing, lineAmp, mode;
-        VoicingSet set;
-        float dcCornerHz;
-        float txType;
-    };
-
-    // Every combination of the four switches (0 or 1) and the set it selects.
-    const Row everyCombination[] = {
-        { 0, 1, 0, 0, VoicingSet::OmbraX2, 21.0f, 2 },   { 0, 1, 0, 1, VoicingSet::OmbraX2, 21.0f, 2 },
-        { 0, 1, 1, 0, VoicingSet::OmbraX2T, 16.1f, 0 },  { 0, 1, 1, 1, VoicingSet::OmbraX2T, 16.1f, 0 },
-        { 0, 0, 0, 0, VoicingSet::OmbraX8, 21.0f, 2 },   { 0, 0, 0, 1, VoicingSet::OmbraX8, 21.0f, 2 },
-        { 0, 0, 1, 0, VoicingSet::OmbraX8T1, 11.2f, 2 }, { 0, 0, 1, 1, VoicingSet::OmbraX8T2, 11.2f, 2 },
-        { 1, 1, 0, 0, VoicingSet::CreskX2, 9.9f, 2 },    { 1, 1, 0, 1, VoicingSet::CreskX2, 9.9f, 2 },
-        { 1, 1, 1, 0, VoicingSet::CreskX2T, 10.3f, 2 },  { 1, 1, 1, 1, VoicingSet::CreskX2T, 10.3f, 2 },
-        { 1, 0, 0, 0, VoicingSet::CreskX8, 23.7f, 0 },   { 1, 0, 0, 1, VoicingSet::CreskX8, 23.7f, 0 },
-        { 1, 0, 1, 0, VoicingSet::CreskX8T1, 23.7f, 0 }, { 1, 0, 1, 1, VoicingSet::CreskX8T2, 23.7f, 1 },
-    };
+    using Row = VoicingTestSupport::SwitchRow;
+    const auto& everyCombination = VoicingTestSupport::everySwitchCombination();
 
     // What a module's slots hold once a set has been sent to a fresh module,
     // for every set: the fingerprint a block's modules must match whole.
@@ -132,7 +117,7 @@ namespace
             ASSERT_TRUE (processor.voicingSelection.getPublishedSet().has_value());
             EXPECT_EQ (*processor.voicingSelection.getPublishedSet(), row.set);
             EXPECT_TRUE (modulesHold (row.set));
-            EXPECT_EQ (processor.txEmuTypeSliderValue.get(), row.txType);
+            EXPECT_EQ (processor.txEmuTypeSliderValue.get(), (float) row.txType);
             EXPECT_EQ (processor.txEmuSliderValue.get(), 2.0f);
 
             const auto pole = std::exp (-2.0 * juce::MathConstants<double>::pi * (double) row.dcCornerHz / rate);
@@ -306,7 +291,7 @@ namespace
         });
 
         for (int i = 0; i < 300; ++i)
-            setSwitches (everyCombination[(size_t) i % std::size (everyCombination)]);
+            setSwitches (everyCombination[(size_t) i % everyCombination.size()]);
 
         while (blocks.load() < 50)
             std::this_thread::yield();
