@@ -1,4 +1,5 @@
 #include "voicing/Dravik.h"
+#include "dsp/Slices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -435,8 +436,8 @@ void Dravik::processWet (juce::AudioBuffer<double>& buffer) noexcept
             if (! std::isfinite (*s))
                 *s = 0.0;
 
-    for (size_t start = 0; start < total; start += spec.maximumBlockSize)
-        processSlice (whole.getSubBlock (start, std::min ((size_t) spec.maximumBlockSize, total - start)));
+    forEachSlice (total, (size_t) spec.maximumBlockSize,
+                  [&] (size_t start, size_t length) { processSlice (whole.getSubBlock (start, length)); });
 
     sideChainTpt.snapToZero();
 }

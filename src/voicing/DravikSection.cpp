@@ -1,4 +1,5 @@
 #include "voicing/DravikSection.h"
+#include "dsp/Slices.h"
 
 void DravikSection::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -12,8 +13,7 @@ void DravikSection::process (juce::AudioBuffer<double>& block) noexcept
     const auto total = block.getNumSamples();
     const auto sliceLength = sectionBuffer.getNumSamples();
 
-    for (int start = 0; start < total && sliceLength > 0; start += sliceLength)
-        processSlice (block, start, std::min (sliceLength, total - start));
+    forEachSlice (total, sliceLength, [&] (int start, int length) { processSlice (block, start, length); });
 }
 
 void DravikSection::processSlice (juce::AudioBuffer<double>& block, int start, int numSamples) noexcept

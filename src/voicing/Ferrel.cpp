@@ -1,4 +1,5 @@
 #include "voicing/Ferrel.h"
+#include "dsp/Slices.h"
 
 #include "dsp/RampTarget.h"
 
@@ -469,8 +470,7 @@ void Ferrel::processWet (juce::AudioBuffer<double>& buffer) noexcept
         return;
     }
 
-    for (int start = 0; start < total; start += sliceLength)
-        processSlice (buffer, start, std::min (sliceLength, total - start));
+    forEachSlice (total, sliceLength, [&] (int start, int length) { processSlice (buffer, start, length); });
 }
 
 void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) noexcept

@@ -1,4 +1,5 @@
 #include "voicing/Vantor.h"
+#include "dsp/Slices.h"
 
 #include <cmath>
 
@@ -331,8 +332,8 @@ void Vantor::processWet (juce::AudioBuffer<double>& buffer) noexcept
 
     const Block whole = Block (buffer).getSubsetChannelBlock (0, channels);
 
-    for (size_t start = 0; start < total; start += spec.maximumBlockSize)
-        processSlice (whole.getSubBlock (start, std::min ((size_t) spec.maximumBlockSize, total - start)));
+    forEachSlice (total, (size_t) spec.maximumBlockSize,
+                  [&] (size_t start, size_t length) { processSlice (whole.getSubBlock (start, length)); });
 
     for (auto* filter : { &lowShelfFilter, &highShelfFilter, &airFilter, &svfLowPass, &svfHighPass })
         filter->snapToZero();
