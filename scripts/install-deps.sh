@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libgl-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libpng-dev libjpeg-dev lv2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
     libhwy-dev
     xvfb xdotool imagemagick
 )

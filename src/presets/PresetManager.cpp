@@ -1,5 +1,7 @@
 #include "presets/PresetManager.h"
 
+#include "presets/PresetFileName.h"
+#include "presets/PresetPath.h"
 #include "presets/PresetSettings.h"
 
 #include "processor/Globals.h"
@@ -16,15 +18,11 @@ namespace
         return xml != nullptr && xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile);
     }
 
-    // The file's bytes, or none when it is no file or larger than any state.
+    // The file's bytes, or none when it is no regular file or larger than
+    // any state.
     juce::MemoryBlock readSmallFile (const juce::File& file)
     {
-        juce::MemoryBlock bytes;
-
-        if (file.existsAsFile() && file.getSize() <= (juce::int64) StateBlock::maxBlockSize)
-            file.loadFileAsData (bytes);
-
-        return bytes;
+        return PresetPath (file).read (StateBlock::maxBlockSize);
     }
 
     bool hasPresetExtension (const juce::File& file)
@@ -41,13 +39,32 @@ namespace
         return file.getFileName().startsWithChar ('.');
     }
 
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::u8path (file.getFullPathName().toStdString());
+    }
+
+    // Listed here rather than by the framework's directory iterator, which
+    // would make a string of every name before any could be looked at: a
+    // name that string cannot hold is left out, untouched.
     juce::Array<juce::File> visiblePresetFiles (const juce::File& folder)
     {
         juce::Array<juce::File> files;
+        std::error_code error;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-            if (! isHidden (entry.getFile()) && hasPresetExtension (entry.getFile()))
-                files.add (entry.getFile());
+        for (std::filesystem::directory_iterator entry (pathOf (folder), error), end; ! error && entry != end;
+             entry.increment (error))
+        {
+            const auto name = entry->path().filename().string();
+
+            if (! PresetFileName::fitsTheFrameworksString (name))
+                continue;
+
+            const auto file = folder.getChildFile (juce::String (juce::CharPointer_UTF8 (name.c_str())));
+
+            if (! isHidden (file) && hasPresetExtension (file) && ! PresetPath (file).isFolder())
+                files.add (file);
+        }
 
         return files;
     }
@@ -72,11 +89,6 @@ namespace
                                                  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
                                                  "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
         return devices.contains (name.upToFirstOccurrenceOf (".", false, false).trim(), true);
-    }
-
-    std::filesystem::path pathOf (const juce::File& file)
-    {
-        return std::filesystem::u8path (file.getFullPathName().toStdString());
     }
 }
 
@@ -185,7 +197,7 @@ bool PresetManager::rewritePreset (const juce::File& file, const Change& change)
 //==============================================================================
 juce::String PresetManager::presetNameOf (const juce::File& file)
 {
-    return file.getFileName().dropLastCharacters (Globals::NumOfCharsToDrop);
+    return PresetFileName::asText (file.getFileName()).dropLastCharacters (Globals::NumOfCharsToDrop);
 }
 
 bool PresetManager::isDefaultPreset (const juce::File& file)
@@ -212,8 +224,11 @@ bool PresetManager::writeDefaultIfMissing (const juce::MemoryBlock& state) const
         return false;
 
     const auto file = defaultPresetFile();
+    const PresetPath path (file);
 
-    if (file.existsAsFile() && file.getSize() > 0)
+    // Anything else of that name (a FIFO, a link, a folder, a read-only or
+    // unreadable file) is someone's and stays as it is.
+    if (! path.isFree() && ! (path.isEmptyFile() && path.mayBeReplaced()))
         return false;
 
     return presetsFolder.createDirectory() && writePreset (file, state);
@@ -256,7 +271,7 @@ bool PresetManager::writePreset (const juce::File& file, const juce::MemoryBlock
     if (! writable || ! isStateOfThisPlugIn (StateBlock::decode (block).get()))
         return false;
 
-    if (file.existsAsFile() && readSmallFile (file) == block)
+    if (readSmallFile (file) == block)
         return true;
 
     return replaceAtomically (file, block);
@@ -273,6 +288,11 @@ bool PresetManager::replaceIfUnchangedSince (const juce::File& file, const juce:
 bool PresetManager::replaceAtomically (const juce::File& file, const juce::MemoryBlock& block) const
 {
     if (! writable || block.isEmpty())
+        return false;
+
+    const PresetPath target (file);
+
+    if (! target.isFree() && ! target.mayBeReplaced())
         return false;
 
     // Hidden and without the extension, so no listing ever shows it.
@@ -297,8 +317,9 @@ bool PresetManager::replaceAtomically (const juce::File& file, const juce::Memor
     }
 
     // A write cut short (a full disk, a size limit) can leave the stream
-    // reporting no error: only a complete copy may replace the file.
-    if (readSmallFile (temporary) != block)
+    // reporting no error: only a complete copy may replace the file, and only
+    // one that keeps its owner and permissions.
+    if (readSmallFile (temporary) != block || (! target.isFree() && ! target.carryOwnerAndModeTo (temporary)))
     {
         temporary.deleteFile();
         return false;

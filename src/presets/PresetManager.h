@@ -8,10 +8,12 @@
 //
 // The folder is shared by every instance in every host on the machine, and
 // its files may come from anyone. So the library deletes nothing, leaves out
-// files it cannot use (hidden ones, ones that are not a state of this plug-in)
-// without touching them, writes a file only when its bytes change, and then
-// as a whole through a temporary file renamed over it, so another instance
-// never sees half a file.
+// files it cannot use (hidden ones, ones that are not a state of this plug-in,
+// anything that is not a regular file) without touching them, writes a file
+// only when its bytes change, and then as a whole through a temporary file
+// renamed over it, so another instance never sees half a file. A preset that
+// is a link, or that may not be written, is listed and loads but is never
+// replaced; one that is replaced keeps its owner and permissions.
 class PresetManager
 {
 public:
@@ -55,6 +57,8 @@ public:
     juce::Array<juce::File> scan() const;
 
     //==========================================================================
+    // The file name without the extension, as text XML can hold (a name's
+    // bytes need not be UTF-8).
     static juce::String presetNameOf (const juce::File& file);
     static bool isDefaultPreset (const juce::File& file);
 
@@ -64,7 +68,8 @@ public:
     juce::File defaultPresetFile() const;
 
     // Writes `state` as the Default preset when the folder has none (or only
-    // an empty file of that name), creating the folder. True when written.
+    // an empty file of that name that may be replaced), creating the folder.
+    // True when written.
     bool writeDefaultIfMissing (const juce::MemoryBlock& state) const;
 
     // The file at `index`, or none when the index is outside the list.
@@ -79,7 +84,8 @@ public:
     juce::File fileForName (const juce::String& name) const;
 
     // Replaces the file with `block` when that is a state block and differs
-    // from what the file holds. True when the file holds `block` afterwards.
+    // from what the file holds, and the file is absent or may be replaced.
+    // True when the file holds `block` afterwards.
     bool writePreset (const juce::File& file, const juce::MemoryBlock& block) const;
 
     // Reads the file's state, lets `change` edit it and writes the result back

@@ -4,7 +4,16 @@
 #include "processor/StateBlock.h"
 #include "support/StateBlockBytes.h"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Preset files written and read back by hand, independently of the code
 // under test.
@@ -74,5 +83,39 @@ inline juce::StringArray filesWrittenSinceBackdating (const juce::File& folder)
             written.add (entry.getFile().getFileName());
     written.sort (false);
     return written;
+}
+
+// What a directory entry is, as `ls -l`, `readlink` and `cat` would show it:
+// its own type and mode, where it links to, and the type, mode and bytes of
+// what it resolves to. Nothing but a regular file is ever opened.
+inline std::string entryOnDisk (const std::string& path)
+{
+    struct stat own {}, resolved {};
+
+    if (::lstat (path.c_str(), &own) != 0)
+        return "absent";
+
+    std::ostringstream out;
+    out << std::oct << "type " << (own.st_mode & S_IFMT) << " mode " << (own.st_mode & 07777);
+
+    if (S_ISLNK (own.st_mode))
+    {
+        char target[4096] {};
+        out << " -> " << std::string (target, (size_t) std::max<ssize_t> (0, ::readlink (path.c_str(), target, sizeof (target))));
+    }
+
+    if (::stat (path.c_str(), &resolved) != 0)
+        return out.str() + " (resolves to nothing)";
+
+    out << ", resolves to type " << (resolved.st_mode & S_IFMT) << " mode " << (resolved.st_mode & 07777);
+
+    if (S_ISREG (resolved.st_mode))
+    {
+        std::ifstream in (path, std::ios::binary);
+        const std::string bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        out << std::dec << ", " << bytes.size() << " bytes, hash " << std::hash<std::string>() (bytes);
+    }
+
+    return out.str();
 }
 } // namespace PresetFiles

@@ -1,0 +1,110 @@
+#include "presets/PresetPath.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+    constexpr mode_t anyRead = S_IRUSR | S_IRGRP | S_IROTH;
+    constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+    bool isSmallRegularFile (const struct stat& status, size_t maxSize)
+    {
+        return S_ISREG (status.st_mode) && status.st_size >= 0 && (size_t) status.st_size <= maxSize;
+    }
+
+    // Reads to the end, but never more than `maxSize` + 1 bytes: a file that
+    // grows past the bound while it is read is not taken.
+    juce::MemoryBlock readAll (int fd, size_t maxSize)
+    {
+        juce::MemoryBlock bytes (maxSize + 1);
+        size_t got = 0;
+
+        while (got < bytes.getSize())
+        {
+            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
+
+            if (n == 0)
+                break;
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n < 0)
+                return {};
+
+            got += (size_t) n;
+        }
+
+        if (got > maxSize)
+            return {};
+
+        bytes.setSize (got);
+        return bytes;
+    }
+}
+
+PresetPath::PresetPath (const juce::File& f) : file (f)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    hasEntry = ::lstat (path, &own) == 0;
+    free = ! hasEntry && errno == ENOENT;
+    resolves = hasEntry && ::stat (path, &resolved) == 0;
+}
+
+bool PresetPath::isFree() const noexcept
+{
+    return free;
+}
+
+bool PresetPath::isFolder() const noexcept
+{
+    return resolves && S_ISDIR (resolved.st_mode);
+}
+
+bool PresetPath::isReadable() const noexcept
+{
+    return resolves && S_ISREG (resolved.st_mode) && (resolved.st_mode & anyRead) != 0;
+}
+
+bool PresetPath::mayBeReplaced() const noexcept
+{
+    return hasEntry && S_ISREG (own.st_mode) && (own.st_mode & anyWrite) != 0
+        && ::access (file.getFullPathName().toRawUTF8(), W_OK) == 0;
+}
+
+bool PresetPath::isEmptyFile() const noexcept
+{
+    return hasEntry && S_ISREG (own.st_mode) && own.st_size == 0;
+}
+
+// The type is checked again on what was opened: the entry may have become
+// something else since it was looked at. O_NONBLOCK keeps an open of a FIFO
+// from waiting for a writer.
+juce::MemoryBlock PresetPath::read (size_t maxSize) const
+{
+    if (! isReadable() || ! isSmallRegularFile (resolved, maxSize))
+        return {};
+
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return {};
+
+    juce::MemoryBlock bytes;
+    struct stat opened {};
+
+    if (::fstat (fd, &opened) == 0 && isSmallRegularFile (opened, maxSize))
+        bytes = readAll (fd, maxSize);
+
+    ::close (fd);
+    return bytes;
+}
+
+bool PresetPath::carryOwnerAndModeTo (const juce::File& copy) const
+{
+    const auto* path = copy.getFullPathName().toRawUTF8();
+    return hasEntry && ::chown (path, own.st_uid, own.st_gid) == 0 && ::chmod (path, own.st_mode & 07777) == 0;
+}
