@@ -5,10 +5,16 @@
 #include "support/PresetFiles.h"
 #include "support/ScratchFolder.h"
 #include "support/StateBlockBytes.h"
+#include "support/StrictXml.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -30,6 +36,25 @@ namespace
         for (const auto& file : files)
             names.add (file.getFileName());
         return names;
+    }
+
+    std::string bytesOf (const std::string& path)
+    {
+        std::ifstream in (path, std::ios::binary);
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+
+    void writeRaw (const std::string& path, const juce::MemoryBlock& bytes, mode_t mode = 0644)
+    {
+        std::ofstream (path, std::ios::binary).write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
+        ::chmod (path.c_str(), mode);
+    }
+
+    struct stat statusOf (const std::string& path)
+    {
+        struct stat status {};
+        ::lstat (path.c_str(), &status);
+        return status;
     }
 
     class PresetLibrary : public ::testing::Test
@@ -355,5 +380,91 @@ namespace
         EXPECT_EQ (overwritten, 0);
         EXPECT_EQ (settingOf (live, "ov_tamsel_input_sldr"), "200.0");
         EXPECT_EQ (fileNames (folder.findChildFiles (juce::File::findFiles, false, "*")).size(), names.size());
+    }
+
+    // A name's bytes need not be UTF-8, and valid UTF-8 may still hold
+    // characters XML 1.0 cannot: the stamped name holds U+FFFD for each such
+    // byte or character, the file stays listed and loadable, and a strict
+    // XML 1.0 parser accepts what was written.
+    TEST_F (PresetLibrary, NamesAreStampedAsTextThatXmlCanHold)
+    {
+        const struct { const char* rawName; const char* stampedUtf8; } cases[] {
+            { "bad\xff\xfe" "name", "bad\xef\xbf\xbd\xef\xbf\xbd" "name" },
+            { "control\x01" "char", "control\xef\xbf\xbd" "char" },
+            { "cut\xe2\x82", "cut\xef\xbf\xbd\xef\xbf\xbd" },
+            { "surrogate\xed\xa0\x80", "surrogate\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+            { "beyond\xf4\x90\x80\x80", "beyond\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+            { "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e" },
+            { "tab\there", "tab\there" },
+        };
+
+        folder.createDirectory();
+        const auto folderPath = folder.getFullPathName().toStdString() + "/";
+
+        for (const auto& c : cases)
+            writeRaw (folderPath + c.rawName + extension.toStdString(), presetBlock (1.0));
+
+        const auto files = library.scan();
+        ASSERT_EQ (files.size(), (int) std::size (cases));
+
+        for (const auto& c : cases)
+        {
+            const auto path = folderPath + c.rawName + extension.toStdString();
+            SCOPED_TRACE (juce::String (juce::CharPointer_UTF8 (c.stampedUtf8)));
+
+            const auto* file = std::find_if (files.begin(), files.end(),
+                                             [&path] (const juce::File& f) { return f.getFullPathName().toStdString() == path; });
+            ASSERT_NE (file, files.end());
+            EXPECT_EQ (settingOf (*file, "ov_tamsel_presetname"), juce::String (juce::CharPointer_UTF8 (c.stampedUtf8)));
+
+            const auto written = bytesOf (path);
+            EXPECT_EQ (xmlWellFormednessError (xmlTextOfBlock (written.data(), written.size())), "") << written.substr (8);
+        }
+    }
+
+    // A link (perhaps into a synced folder) and a read-only preset are read
+    // but never replaced, by a scan or by a save; a preset that is replaced
+    // keeps its permissions, and its owner where the process may set it.
+    TEST_F (PresetLibrary, LinksAndReadOnlyPresetsAreNeverReplaced)
+    {
+        folder.createDirectory();
+        const auto at = [this] (const char* name) { return folder.getFullPathName().toStdString() + "/" + name + extension.toStdString(); };
+        const auto elsewhere = scratch.getFullPathName().toStdString() + "/Elsewhere" + extension.toStdString();
+
+        writeRaw (elsewhere, presetBlock (1.0));
+        ASSERT_EQ (::symlink (elsewhere.c_str(), at ("Linked").c_str()), 0);
+        writeRaw (at ("Locked"), presetBlock (2.0), 0444);
+        writeRaw (at ("Shared"), presetBlock (3.0), 0640);
+        const auto givenAway = ::chown (at ("Shared").c_str(), 4321, 4321) == 0; // only as root
+
+        const auto linkedBefore = entryOnDisk (at ("Linked"));
+        const auto lockedBefore = entryOnDisk (at ("Locked"));
+
+        const auto files = library.scan();
+        EXPECT_EQ (fileNames (files).joinIntoString ("|"), "Linked" + extension + "|Locked" + extension + "|Shared" + extension);
+
+        ASSERT_EQ (files.size(), 3);
+        EXPECT_EQ (settingOf (files[2], "ov_tamsel_presetname"), "Shared") << "the writable preset is stamped";
+
+        EXPECT_FALSE (library.writePreset (files[0], presetBlock (5.0))) << "a link";
+        EXPECT_FALSE (library.writePreset (files[1], presetBlock (5.0))) << "a read-only preset";
+        EXPECT_TRUE (library.writePreset (files[2], presetBlock (5.0)));
+
+        EXPECT_EQ (entryOnDisk (at ("Linked")), linkedBefore);
+        EXPECT_EQ (entryOnDisk (at ("Locked")), lockedBefore);
+        EXPECT_EQ (PresetManager::loadPreset (files[0]), presetBlock (1.0)) << "a link is read through";
+        EXPECT_EQ (PresetManager::loadPreset (files[2]), presetBlock (5.0));
+
+        const auto shared = statusOf (at ("Shared"));
+        EXPECT_EQ (shared.st_mode & 07777, 0640u);
+
+        if (givenAway)
+        {
+            EXPECT_EQ (shared.st_uid, 4321u);
+            EXPECT_EQ (shared.st_gid, 4321u);
+        }
+
+        EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folder.getFullPathName().toStdString()),
+                                  std::filesystem::directory_iterator()), 3) << "no temporary file is left";
     }
 }
