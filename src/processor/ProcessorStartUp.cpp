@@ -4,7 +4,10 @@
 // preset exists, loads the start-up preset and fills both A/B snapshots with
 // it. The library writes a file only when its bytes change, and nothing at
 // all when it is read-only (while the build describes the plug-in, or when
-// no plug-in format made this instance).
+// no plug-in format made this instance). When the Default's name is taken by
+// something that is no preset file of ours (a FIFO, a dangling link, a
+// folder), that stays as it is and the instance starts from the first preset
+// listed, or from the defaults when there is none.
 void PluginProcessor::runStartUpSequence()
 {
     juce::MemoryBlock defaults;
