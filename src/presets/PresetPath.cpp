@@ -16,14 +16,22 @@ namespace
     }
 
     // Reads to the end, but never more than `maxSize` + 1 bytes: a file that
-    // grows past the bound while it is read is not taken.
-    juce::MemoryBlock readAll (int fd, size_t maxSize)
+    // has grown past the bound since it was looked at is not taken.
+    juce::MemoryBlock readAll (int fd, size_t expectedSize, size_t maxSize)
     {
-        juce::MemoryBlock bytes (maxSize + 1);
+        juce::MemoryBlock bytes (expectedSize + 1);
         size_t got = 0;
 
-        while (got < bytes.getSize())
+        for (;;)
         {
+            if (got == bytes.getSize())
+            {
+                if (got > maxSize)
+                    return {};
+
+                bytes.setSize (maxSize + 1);
+            }
+
             const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
 
             if (n == 0)
@@ -37,9 +45,6 @@ namespace
 
             got += (size_t) n;
         }
-
-        if (got > maxSize)
-            return {};
 
         bytes.setSize (got);
         return bytes;
@@ -97,7 +102,7 @@ juce::MemoryBlock PresetPath::read (size_t maxSize) const
     struct stat opened {};
 
     if (::fstat (fd, &opened) == 0 && isSmallRegularFile (opened, maxSize))
-        bytes = readAll (fd, maxSize);
+        bytes = readAll (fd, (size_t) opened.st_size, maxSize);
 
     ::close (fd);
     return bytes;
