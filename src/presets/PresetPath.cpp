@@ -55,7 +55,7 @@ PresetPath::PresetPath (const juce::File& f) : file (f)
 {
     const auto* path = file.getFullPathName().toRawUTF8();
     hasEntry = ::lstat (path, &own) == 0;
-    free = ! hasEntry && errno == ENOENT;
+    free = ! hasEntry && errno == ENOENT && file != juce::File();
     resolves = hasEntry && ::stat (path, &resolved) == 0;
 }
 
