@@ -414,21 +414,28 @@ def open_options_menu(session, layout):
     return poll("the options menu to open", lambda: next(iter(visible_windows(session) - before), None)).decode()
 
 
-def check_missing_user_guide(session, layout):
-    """No guide is installed: choosing one says so in a box of its own."""
+def warning_for_user_guide(session, layout, row):
+    """Chooses the user guide of the submenu's row; a WARNING box must open.
+    Returns its size once Escape has closed it."""
     menu = open_options_menu(session, layout)
     before = visible_windows(session)
     choose_menu_item(session, menu, 1)          # "User Guide" opens its submenu
     submenu = poll("the user guide submenu to open",
                    lambda: next(iter(visible_windows(session) - before), None)).decode()
-    choose_menu_item(session, submenu, 0)       # "English"
+    choose_menu_item(session, submenu, row)
     box = poll("the WARNING box to open", lambda: next(iter(visible_windows(session, "^WARNING$")), None)).decode()
     _, _, w, h = session.geometry(box)
-    if w < 300 or h < 200:
-        raise Failure("the WARNING box is only %d x %d" % (w, h))
     session.x("xdotool", "windowfocus", "--sync", box, "key", "Escape")
     poll("the WARNING box to close on Escape", lambda: not visible_windows(session, "^WARNING$"))
     session.move_away()
+    return w, h
+
+
+def check_missing_user_guide(session, layout):
+    """No guide is installed: choosing one says so in a box of its own."""
+    w, h = warning_for_user_guide(session, layout, 0)      # "English"
+    if w < 300 or h < 200:
+        raise Failure("the WARNING box is only %d x %d" % (w, h))
     print("ok: a missing user guide shows the WARNING box, which Escape closes")
 
 
@@ -445,20 +452,10 @@ def check_unopenable_user_guide(session, layout):
         f.write("#!/bin/sh\nexit 3\n")
     os.chmod(opener, 0o755)
 
-    menu = open_options_menu(session, layout)
-    before = visible_windows(session)
-    choose_menu_item(session, menu, 1)          # "User Guide" opens its submenu
-    submenu = poll("the user guide submenu to open",
-                   lambda: next(iter(visible_windows(session) - before), None)).decode()
-    choose_menu_item(session, submenu, 1)       # "German"
-    box = poll("the WARNING box to open", lambda: next(iter(visible_windows(session, "^WARNING$")), None)).decode()
-    _, _, w, h = session.geometry(box)
+    w, h = warning_for_user_guide(session, layout, 1)      # "German"
+    os.remove(opener)
     if w < 480 or h < 200:
         raise Failure("the box for a guide that cannot be opened is only %d x %d" % (w, h))
-    session.x("xdotool", "windowfocus", "--sync", box, "key", "Escape")
-    poll("the WARNING box to close on Escape", lambda: not visible_windows(session, "^WARNING$"))
-    session.move_away()
-    os.remove(opener)
     print("ok: a guide the opener fails to show gets a box of its own (%d x %d), which Escape closes" % (w, h))
 
 
