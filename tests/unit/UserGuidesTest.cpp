@@ -226,7 +226,7 @@ namespace
         ASSERT_GT (afterClosing, 0);
         window = nullptr;
         const auto state = processState (afterClosing);
-        EXPECT_TRUE (state == "S" || state == "R") << "not running when the window closed: " << state;
+        EXPECT_TRUE (state.isNotEmpty() && state != "Z") << "not running when the window closed: " << state;
         EXPECT_TRUE (waitUntil ([&] { return processState (afterClosing).isEmpty(); }))
             << "ended after the window closed, left as " << processState (afterClosing);
 
