@@ -91,7 +91,8 @@ namespace
         { C::mainOutLSlider, "mainOutLSlider", sld, "ov_tamsel_mainoutl_sldr", 12, cont, false, { 591.5f, 236, 94, 355.5f } },
         { C::mainOutRSlider, "mainOutRSlider", sld, "ov_tamsel_mainoutr_sldr", 12, cont, false, { 686.5f, 236, 94, 355.5f } },
         { C::linkButton, "linkButton", btn, "ov_tamsel_linkout_btn", 41, cont, false, { 672, 552, 24.5f, 15 } },
-        { C::saveSizeButton, "saveSizeButton", btn, "", 29, cont, true, { 777.5f, 587.5f, 32.5f, 15 } },
+        // Flush with the right edge, just above the window's resize corner.
+        { C::saveSizeButton, "saveSizeButton", btn, "", 29, cont, true, { 776, 570, 32.5f, 15 } },
     } };
 
     constexpr std::array<Fraction, freqPointCount> freqOffsets { { { -0.25f, 0.9f }, { -0.43f, 0.33f }, { -0.25f, -0.2f },

@@ -121,6 +121,11 @@ std::array<ClickPoint, clickPointCount> clickPoints();
 constexpr int flashCount = 6;
 Rect flashTarget (int index);
 
+// The window's resize corner: the framework draws it over the panel, this many
+// pixels square at the bottom right whatever the window's size, so at the
+// smallest window (808 x 603) no control may reach under it.
+constexpr int resizeCornerPixels = 18;
+
 // Placed by the window, not by the panel.
 constexpr Rect presetBarBounds { 279.0f, 2.5f, 250.0f, 19.0f };
 constexpr Rect optionsButtonBounds { 774.0f, 2.5f, 31.0f, 19.0f };

@@ -46,6 +46,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     userGuideEN = UserGuides::fileFor (UserGuides::Language::english);
     userGuideDE = UserGuides::fileFor (UserGuides::Language::german);
     userGuideJA = UserGuides::fileFor (UserGuides::Language::japanese);
+    userGuides.onOpenFailed = [this] (const juce::File& guide) { displayCannotOpenMessage (guide); };
 
     applySavedSize();
 
@@ -366,12 +367,12 @@ void PluginEditor::openUserGuide (const juce::File& guide)
         displayNoFileFoundMessage();
 }
 
-std::unique_ptr<juce::DialogWindow> PluginEditor::createNoFileFoundWindow()
+std::unique_ptr<juce::DialogWindow> PluginEditor::createWarningWindow (const juce::String& text, int width)
 {
-    auto message = std::make_unique<juce::Label> ("message", "File does not exist!");
+    auto message = std::make_unique<juce::Label> ("message", text);
     message->setJustificationType (juce::Justification::centred);
     message->setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
-    message->setSize (300, 200);
+    message->setSize (width, 200);
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "WARNING";
@@ -383,12 +384,29 @@ std::unique_ptr<juce::DialogWindow> PluginEditor::createNoFileFoundWindow()
     return std::unique_ptr<juce::DialogWindow> (options.create());
 }
 
-juce::DialogWindow* PluginEditor::displayNoFileFoundMessage()
+juce::DialogWindow* PluginEditor::showWarning (const juce::String& text, int width)
 {
     // Not modal, so the window stays usable; the box is hidden when closed
     // and goes with the editor or when the next one replaces it.
-    missingFileBox = createNoFileFoundWindow();
+    missingFileBox = createWarningWindow (text, width);
     missingFileBox->centreAroundComponent (this, missingFileBox->getWidth(), missingFileBox->getHeight());
     missingFileBox->setVisible (true);
     return missingFileBox.get();
+}
+
+juce::DialogWindow* PluginEditor::displayNoFileFoundMessage()
+{
+    return showWarning ("File does not exist!", 300);
+}
+
+juce::String PluginEditor::cannotOpenText (const juce::File& guide)
+{
+    return "The user guide could not be opened: no program to show it was found, or it failed.\n\n"
+           "The guide is here:\n" + guide.getFullPathName();
+}
+
+juce::DialogWindow* PluginEditor::displayCannotOpenMessage (const juce::File& guide)
+{
+    // Wider than the other box: the path is long.
+    return showWarning (cannotOpenText (guide), 480);
 }

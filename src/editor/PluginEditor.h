@@ -75,6 +75,12 @@ public:
     /** The "File does not exist!" box, shown without blocking the window. */
     juce::DialogWindow* displayNoFileFoundMessage();
 
+    /** The same kind of box for a guide that is there but that the system
+        could not show (no opener, or the opener failed): it says where the
+        guide is, so that the user can open it by other means. */
+    juce::DialogWindow* displayCannotOpenMessage (const juce::File& guide);
+    static juce::String cannotOpenText (const juce::File& guide);
+
     //==========================================================================
     LAFs::ButtonLAF optionsButtonLaf { LAFs::ButtonLAF::options, false, true };
     juce::ToggleButton optionsButton;
@@ -97,7 +103,8 @@ private:
     bool isDimmingOn() const;
     GlobalOptions globalOptions() const;
     void refreshAfterPresetLoad();
-    static std::unique_ptr<juce::DialogWindow> createNoFileFoundWindow();
+    static std::unique_ptr<juce::DialogWindow> createWarningWindow (const juce::String& text, int width);
+    juce::DialogWindow* showWarning (const juce::String& text, int width);
 
     PluginProcessor& pluginProcessor;
     WindowSizeRules::Limits sizeLimits;

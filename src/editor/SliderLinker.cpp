@@ -26,9 +26,26 @@ void SliderLinker::enableLink (bool on)
     offset = lastA - lastB;
 }
 
+void SliderLinker::sliderDragStarted (juce::Slider* slider)
+{
+    if (slider == &sliderA || slider == &sliderB)
+        gestureSlider = slider;
+}
+
+void SliderLinker::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider == gestureSlider)
+        gestureSlider = nullptr;
+}
+
 void SliderLinker::sliderValueChanged (juce::Slider* slider)
 {
-    if (! linkEnabled || slider == nullptr)
+    const auto isEcho = slider != nullptr && slider == echoSlider;
+
+    if (isEcho)
+        echoSlider = nullptr;
+
+    if (! linkEnabled || slider == nullptr || (slider != gestureSlider && ! isEcho))
         return;
 
     // Already at the distance: this also ends the echo of the linker's own move.
@@ -36,7 +53,17 @@ void SliderLinker::sliderValueChanged (juce::Slider* slider)
         return;
 
     if (slider->getName().equalsIgnoreCase (sliderA.getName()))
-        sliderB.setValue (sliderA.getValue() - (double) offset, juce::sendNotificationAsync);
+        moveFollower (sliderB, sliderA.getValue() - (double) offset);
     else if (slider->getName().equalsIgnoreCase (sliderB.getName()))
-        sliderA.setValue (sliderB.getValue() + (double) offset, juce::sendNotificationAsync);
+        moveFollower (sliderA, sliderB.getValue() + (double) offset);
+}
+
+void SliderLinker::moveFollower (juce::Slider& follower, double value)
+{
+    const auto before = follower.getValue();
+    follower.setValue (value, juce::sendNotificationAsync);
+
+    // Only a move that happened sends its change back.
+    if (follower.getValue() != before)
+        echoSlider = &follower;
 }

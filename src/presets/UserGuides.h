@@ -1,34 +1,56 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
-#include <memory>
+#include <functional>
 #include <vector>
 
 // The PDF user guides in the product folder's "User Guides", opened in the
 // system's viewer for documents.
-class UserGuides
+//
+// On Linux the opener (xdg-open, found on the PATH) runs as a child process
+// that may stay as long as the viewer it shows: a timer polls it without
+// blocking the message thread, tells when it ended in failure, and collects
+// it; what is still running when this object goes is handed to the
+// process-wide ChildReaper, so no viewer is left a zombie. Message thread only.
+class UserGuides : private juce::Timer
 {
 public:
     enum class Language { english, german, japanese };
 
     UserGuides() = default;
-    ~UserGuides();
+    ~UserGuides() override;
 
     // "<product folder>/User Guides/Tamsel User Guide-EN.pdf" (-DE, -JA).
     static juce::File fileFor (Language language);
 
     // Hands the guide to the viewer, or returns false when it is not there as
-    // a regular file (the caller then says so). Whether a viewer is installed
-    // is the system's business.
+    // a regular file (the caller then says so).
     bool open (Language language);
     bool open (const juce::File& document);
 
-private:
-    // The viewer launchers still to be reaped (Linux).
-    std::vector<std::unique_ptr<juce::ChildProcess>> launchers;
+    // Told when a guide that is there could not be shown: no opener could be
+    // started, or the opener ended with a failure.
+    std::function<void (const juce::File& guide)> onOpenFailed;
 
-    void reapFinishedLaunchers();
+    // The openers started here that have not ended yet.
+    size_t runningOpeners() const noexcept { return openers.size(); }
+
+    static constexpr const char* opener = "xdg-open";
+    static constexpr int pollIntervalMs = 250;
+
+private:
+    struct Opener
+    {
+        int processId;
+        juce::File document;
+    };
+
+    bool startOpener (const juce::File& document);
+    void timerCallback() override;
+    void reportFailure (const juce::File& document);
+
+    std::vector<Opener> openers;
 
     JUCE_DECLARE_NON_COPYABLE (UserGuides)
 };

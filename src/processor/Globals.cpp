@@ -7,8 +7,9 @@ namespace Globals
     const juce::String PluginFolderName { "Tamsel" };
     const juce::String MakerFolderName { "Orvane" };
     const juce::String PresetExtention { ".TamselPreset" };
-    // What the About box shows and what a saved state records as its writer.
-    const juce::String ProductVersion { "1.6.0" };
+    // What the About box shows and what a saved state records as its writer;
+    // the build gives the same to the hosts.
+    const juce::String ProductVersion { TAMSEL_VERSION_STRING };
     const int NumOfCharsToDrop = PresetExtention.length();
 
     const juce::String pOldThemeValue { "oldtheme" };

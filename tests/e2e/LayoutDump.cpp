@@ -28,6 +28,7 @@ int main()
                  (double) PanelLayout::designHeight);
     std::printf ("  \"optionsButton\": %s,\n", rect (PanelLayout::optionsButtonBounds).c_str());
     std::printf ("  \"about\": %s,\n", rect (PanelLayout::aboutBounds).c_str());
+    std::printf ("  \"resizeCorner\": %d,\n", PanelLayout::resizeCornerPixels);
     std::printf ("  \"presetNext\": %s,\n", rect (inPresetBar (PanelLayout::presetNextBounds)).c_str());
     std::printf ("  \"presetList\": %s,\n", rect (inPresetBar (PanelLayout::presetListBounds)).c_str());
 

@@ -31,6 +31,8 @@ SCREEN = (1920, 1200)
 NOTIFICATION_BAR = 30
 DEFAULT_EDITOR = (808, 603)
 STEP_TIMEOUT = 10.0
+# How long a fader's value label stays after the pointer leaves it.
+FADER_LABEL_HOLD = 1.0
 START_TIMEOUT = 30.0
 
 
@@ -192,8 +194,10 @@ class Session:
         shared = os.path.join(self.scratch, "shared")
         os.makedirs(home, exist_ok=True)
         os.makedirs(shared, exist_ok=True)
+        # A folder of programs that stand in for the system's, searched first.
+        os.makedirs(self.bin_folder(), exist_ok=True)
         self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "PATH": self.bin_folder() + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
             "DISPLAY": ":" + number.decode().strip(),
             "HOME": home,
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
@@ -204,6 +208,9 @@ class Session:
 
     def log(self, name):
         return os.path.join(self.scratch, name)
+
+    def bin_folder(self):
+        return os.path.join(self.scratch, "bin")
 
     def x(self, *args, capture=True):
         result = subprocess.run(list(args), env=self.env, capture_output=capture, timeout=STEP_TIMEOUT)
@@ -286,17 +293,21 @@ class Session:
         x, y, w, h = self.editor_area()
         return screen.crop(x, y, w, h)
 
-    def settled_shot(self, ignore=(), timeout=STEP_TIMEOUT):
-        """A screenshot taken once two in a row agree outside the ignored rectangles."""
+    def settled_shot(self, ignore=(), timeout=STEP_TIMEOUT, quiet=0.0):
+        """A screenshot taken once two in a row agree outside the ignored
+        rectangles, and nothing there has changed for quiet seconds."""
         previous = self.shot()
+        since = time.monotonic()
 
         def probe():
-            nonlocal previous
+            nonlocal previous, since
             current = self.shot()
             same = (current.width, current.height) == (previous.width, previous.height) and \
                 current.changed(previous, outside=ignore) == 0
             previous = current
-            return current if same else None
+            if not same:
+                since = time.monotonic()
+            return current if same and time.monotonic() - since >= quiet else None
 
         return poll("the window to settle", probe, timeout=timeout, interval=0.15)
 
@@ -403,22 +414,88 @@ def open_options_menu(session, layout):
     return poll("the options menu to open", lambda: next(iter(visible_windows(session) - before), None)).decode()
 
 
-def check_missing_user_guide(session, layout):
-    """No guide is installed: choosing one says so in a box of its own."""
+def warning_for_user_guide(session, layout, row):
+    """Chooses the user guide of the submenu's row; a WARNING box must open.
+    Returns its size once Escape has closed it."""
     menu = open_options_menu(session, layout)
     before = visible_windows(session)
     choose_menu_item(session, menu, 1)          # "User Guide" opens its submenu
     submenu = poll("the user guide submenu to open",
                    lambda: next(iter(visible_windows(session) - before), None)).decode()
-    choose_menu_item(session, submenu, 0)       # "English"
+    choose_menu_item(session, submenu, row)
     box = poll("the WARNING box to open", lambda: next(iter(visible_windows(session, "^WARNING$")), None)).decode()
     _, _, w, h = session.geometry(box)
-    if w < 300 or h < 200:
-        raise Failure("the WARNING box is only %d x %d" % (w, h))
     session.x("xdotool", "windowfocus", "--sync", box, "key", "Escape")
     poll("the WARNING box to close on Escape", lambda: not visible_windows(session, "^WARNING$"))
     session.move_away()
+    return w, h
+
+
+def check_missing_user_guide(session, layout):
+    """No guide is installed: choosing one says so in a box of its own."""
+    w, h = warning_for_user_guide(session, layout, 0)      # "English"
+    if w < 300 or h < 200:
+        raise Failure("the WARNING box is only %d x %d" % (w, h))
     print("ok: a missing user guide shows the WARNING box, which Escape closes")
+
+
+def check_unopenable_user_guide(session, layout):
+    """A guide that is there but that the opener fails to show: a wider box
+    of the same kind says so and where the guide is."""
+    guides = os.path.join(session.env["TAMSEL_SHARED_DOCUMENTS"], "Orvane", "Tamsel", "User Guides")
+    os.makedirs(guides, exist_ok=True)
+    with open(os.path.join(guides, "Tamsel User Guide-DE.pdf"), "wb") as f:
+        f.write(b"%PDF-1.4\n")
+    # xdg-open ends with 3 when it finds no program for the file.
+    opener = os.path.join(session.bin_folder(), "xdg-open")
+    with open(opener, "w") as f:
+        f.write("#!/bin/sh\nexit 3\n")
+    os.chmod(opener, 0o755)
+
+    w, h = warning_for_user_guide(session, layout, 1)      # "German"
+    os.remove(opener)
+    if w < 480 or h < 200:
+        raise Failure("the box for a guide that cannot be opened is only %d x %d" % (w, h))
+    print("ok: a guide the opener fails to show gets a box of its own (%d x %d), which Escape closes" % (w, h))
+
+
+def check_size_button(session, layout):
+    """The SIZE button lies whole in the window, out from under the resize
+    corner, and a click on it stores the size (the preset bar then marks the
+    preset as changed)."""
+    size = session.editor_area()[2:]
+    x0, y0, x1, y1 = layout.rect("saveSizeButton", size)
+    if x0 < 0 or y0 < 0 or x1 > size[0] or y1 > size[1]:
+        raise Failure("the SIZE button %s reaches out of the %d x %d window" % ((x0, y0, x1, y1), *size))
+    corner = layout.table["resizeCorner"]
+    if x1 > size[0] - corner and y1 > size[1] - corner:
+        raise Failure("the SIZE button %s lies under the resize corner" % ((x0, y0, x1, y1),))
+    check_click(session, layout, "the SIZE button", "saveSizeButton", changes="presetBar", min_changed=4)
+
+
+def check_linked_faders(session, layout):
+    """The faders start linked: a drag of the left one moves the right one."""
+    size = session.editor_area()[2:]
+    left = layout.rect("mainOutLSlider", size, margin=2)
+    right = layout.rect("mainOutRSlider", size, margin=2)
+    ignore = [left, right, layout.rect("presetBar", size, margin=2)]
+    before = session.settled_shot(ignore=ignore)
+    ex, ey, _, _ = session.editor_area()
+    x, y = layout.centre("mainOutLSlider", size)
+    session.x("xdotool", "mousemove", "--sync", str(ex + x), str(ey + y), "mousedown", "1")
+    for step in range(1, 9):
+        session.x("xdotool", "mousemove", "--sync", str(ex + x), str(ey + y - 8 * step))
+    session.x("xdotool", "mouseup", "1")
+    session.move_away()
+    poll("the right fader to follow the left one", lambda: session.shot().changed(before, inside=right) >= 20)
+    # The value labels shown while the faders moved stay a second, then fade.
+    after = session.settled_shot(quiet=FADER_LABEL_HOLD + 0.5)
+    if after.changed(before, inside=left) < 20:
+        raise Failure("the dragged left fader did not move")
+    stray = after.changed(before, outside=ignore)
+    if stray:
+        raise Failure("dragging the fader changed %d pixels elsewhere, within %s" % (stray, after.changed_box(before)))
+    print("ok: dragging the left fader moved the linked right one (%d pixels)" % after.changed(before, inside=right))
 
 
 def check_about(session, layout, shots_dir=None):
@@ -537,6 +614,8 @@ def run(args):
         if frame[1] < 30 or frame[1] > 80 or frame[0] > 10:
             raise Failure("the first window's frame %s does not hold a %d x %d editor" % (frame, *DEFAULT_EDITOR))
         print("ok: first window holds the editor at its default size (frame %s)" % (frame,))
+        # A fresh start shows no changed mark, which the SIZE button sets.
+        check_size_button(session, layout)
 
         first = session.settled_shot()
         session.close()
@@ -550,12 +629,14 @@ def run(args):
         check_click(session, layout, "next preset", "presetNext", changes="presetBar")
 
         check_theme(session, layout, args.screenshots)
+        check_linked_faders(session, layout)
         check_click(session, layout, "bypass", "bypassButton", allowed=BYPASS_FOLLOWERS + ["presetBar"])
         # The analog voicing starts on Ombra; its Cresk zone turns the lever.
         check_click(session, layout, "the Cresk click zone", "creskZone", changes="ombraCreskSlider",
                     allowed=["ombraCreskMask", layout.table["flashes"][1], "presetBar"])
         check_about(session, layout, args.screenshots)
         check_missing_user_guide(session, layout)
+        check_unopenable_user_guide(session, layout)
 
         # Theme, bypass and voicing are part of the state the program keeps.
         reference = session.settled_shot()

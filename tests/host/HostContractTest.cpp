@@ -74,6 +74,19 @@ namespace
         const auto& description = *types[0];
         EXPECT_EQ (description.name, "Tamsel");
         EXPECT_FALSE (description.isInstrument);
+
+        // Hosts file the plug-in by its classes; LV2 hosts see one of them
+        // (the version an LV2 host reads is checked in the description).
+        if (GetParam().isVst3)
+        {
+            EXPECT_EQ (description.category, "Fx|EQ|Dynamics");
+            EXPECT_EQ (description.version, "1.6.0") << "the product's version, as the About box shows it";
+        }
+        else
+        {
+            EXPECT_TRUE (description.category == "Equaliser Plugin" || description.category == "Compressor Plugin")
+                << description.category;
+        }
         EXPECT_EQ (description.numInputChannels, 2);
         EXPECT_EQ (description.numOutputChannels, 2);
 
@@ -203,6 +216,59 @@ namespace
                        first->getParameters()[i]->getCurrentValueAsText())
                 << first->getParameters()[i]->getName (64);
         }
+    }
+
+    // The plug-in's own statement in an LV2 description: from its URI to the
+    // full stop that ends it (outside brackets and quotes).
+    juce::String pluginStatement (const juce::String& ttl)
+    {
+        const auto subject = juce::String ("<") + TAMSEL_LV2_URI + ">\n";
+
+        for (auto at = ttl.indexOf (subject); at >= 0; at = ttl.indexOf (at + 1, subject))
+        {
+            int depth = 0;
+            bool quoted = false;
+
+            for (auto i = at + subject.length(); i < ttl.length(); ++i)
+            {
+                const auto c = ttl[i];
+                quoted = c == '"' ? ! quoted : quoted;
+                depth += quoted ? 0 : (c == '[') - (c == ']');
+
+                if (! quoted && depth == 0 && c == '.' && ttl[i + 1] == '\n')
+                {
+                    const auto statement = ttl.substring (at, i);
+                    if (statement.contains ("doap:name"))
+                        return statement;
+                    break;
+                }
+            }
+        }
+
+        return {};
+    }
+
+    // What an LV2 host reads: the product's version (LV2 gives a minor and a
+    // micro number, the major one being the URI's) and the plug-in's classes,
+    // by which hosts file it.
+    TEST (Lv2Bundle, TellsTheHostTheProductVersionAndClasses)
+    {
+        const auto statement = pluginStatement (juce::File (TAMSEL_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString());
+        ASSERT_TRUE (statement.isNotEmpty()) << "no description of " << TAMSEL_LV2_URI;
+
+        // The plug-in's own properties are the lines indented once.
+        juce::StringArray lines;
+        lines.addLines (statement);
+        EXPECT_TRUE (lines.contains ("\tlv2:minorVersion 6 ;")) << statement;
+        EXPECT_TRUE (lines.contains ("\tlv2:microVersion 0 ;")) << statement;
+        EXPECT_TRUE (statement.contains ("doap:revision \"1.6.0\" ;")) << statement;
+
+        juce::StringArray classes;
+        for (const auto& line : lines)
+            if (line.startsWith ("\ta "))
+                classes.addTokens (line.fromFirstOccurrenceOf ("a ", false, false).upToLastOccurrenceOf (";", false, false), ",", "");
+        classes.trim();
+        EXPECT_EQ (classes.joinIntoString ("|"), "lv2:Plugin|lv2:EQPlugin|lv2:CompressorPlugin");
     }
 
     // LV2 tools read the maker's mailbox from the bundle's description; an

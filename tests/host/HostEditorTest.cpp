@@ -186,14 +186,14 @@ TEST_P (HostEditor, ResizingKeepsTheDesignShapeAndTheWindowWorking)
 TEST_P (HostEditor, ParametersChangedWhileOpenEndAsTheyDoWithTheWindowClosed)
 {
     // The same changes, once with the window closed and once open: the window
-    // shows the values and never writes back a value of its own. Linked
-    // output faders are the one coupling the window itself makes (moving one
-    // fader moves the other), so the link is kept off here.
+    // shows the values and never writes back a value of its own. The output
+    // faders stay linked: the link couples only the user's own moves in the
+    // window, never the host's, so the right fader keeps its own automation.
     const auto applyChanges = [this] (int seed)
     {
         juce::Random random (seed);
         for (auto* parameter : instance->getParameters())
-            parameter->setValueNotifyingHost (parameter->getName (64) == "Link Faders" ? 0.0f : random.nextFloat());
+            parameter->setValueNotifyingHost (parameter->getName (64) == "Link Faders" ? 1.0f : random.nextFloat());
         for (int block = 0; block < 8; ++block)
             processBlock();
         GuiTest::pumpMessagesFor (300);
@@ -223,6 +223,46 @@ TEST_P (HostEditor, ParametersChangedWhileOpenEndAsTheyDoWithTheWindowClosed)
         editor = nullptr;
         GuiTest::pumpMessagesFor (50);
     }
+}
+
+// A host's automation ramp of the left fader with the faders linked and the
+// window open: the right fader keeps its own value, as with the window closed.
+TEST_P (HostEditor, AutomatingOneLinkedFaderLeavesTheOther)
+{
+    const auto named = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* parameter : instance->getParameters())
+            if (parameter->getName (64) == name)
+                return parameter;
+        return nullptr;
+    };
+    auto* link = named ("Link Faders");
+    auto* left = named ("L Fader");
+    auto* right = named ("R Fader");
+    ASSERT_TRUE (link != nullptr && left != nullptr && right != nullptr);
+
+    link->setValueNotifyingHost (1.0f);
+    left->setValueNotifyingHost (0.5f);
+    right->setValueNotifyingHost (0.5f);
+    processBlock();
+
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    GuiTest::pumpMessagesFor (200);
+
+    for (int step = 1; step <= 8; ++step)
+    {
+        left->setValueNotifyingHost (0.5f + 0.05f * (float) step);
+        processBlock();
+        GuiTest::pumpMessagesFor (30);
+    }
+    GuiTest::pumpMessagesFor (200);
+
+    EXPECT_NEAR (left->getValue(), 0.9f, 1.0e-3f);
+    EXPECT_NEAR (right->getValue(), 0.5f, 1.0e-6f) << "the window moved the linked fader along";
+
+    editor = nullptr;
+    GuiTest::pumpMessagesFor (50);
 }
 
 std::string formatName (const ::testing::TestParamInfo<Format>& format)

@@ -498,6 +498,39 @@ TEST (PluginEditor, HostFindsTheParameterOfAControlByItsName)
     }
 }
 
+// The framework draws the resize corner over the panel; the SIZE button lies
+// whole in the window and out from under it, at the smallest size and larger.
+TEST (PluginEditor, SizeButtonIsWholeAndClearOfTheResizeCorner)
+{
+    Editor e;
+    auto& editor = *e.editor;
+    editor.getConstrainer()->setSizeLimits (808, 603, 4000, 4000);
+
+    juce::Component* corner = nullptr;
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+    ASSERT_NE (corner, nullptr);
+
+    for (const auto& size : { juce::Point<int> { 808, 603 }, juce::Point<int> { 1000, 746 },
+                              juce::Point<int> { 1617, 1206 } })
+    {
+        editor.setSize (size.x, size.y);
+        const auto button = editor.panel.button (PanelLayout::Control::saveSizeButton).getBoundsInParent();
+        EXPECT_TRUE (editor.getLocalBounds().contains (button)) << size.toString() << ": " << button.toString();
+        EXPECT_FALSE (button.intersects (corner->getBounds())) << size.toString() << ": " << button.toString();
+    }
+}
+
+// A guide that is there but could not be shown is reported with its place.
+TEST (PluginEditor, CannotOpenTextSaysWhereTheGuideIs)
+{
+    Editor e;
+    const auto text = PluginEditor::cannotOpenText (e.editor->userGuideDE);
+    EXPECT_TRUE (text.contains ("could not be opened")) << text;
+    EXPECT_TRUE (text.endsWith (e.editor->userGuideDE.getFullPathName())) << text;
+}
+
 TEST (PluginEditor, UserGuidesLieBelowTheRedirectedSharedFolder)
 {
     Editor e;

@@ -797,23 +797,60 @@ TEST_F (ControlPanel, SizeButtonSavesTheWindowSize)
     EXPECT_TRUE (processor.nonParamStateChanged);
 }
 
-TEST_F (ControlPanel, FaderLinkFollowsTheLinkParameter)
+// With the link on, the user's own move of one fader in the window moves the
+// other; values from the host, a state load or A/B move only their own fader,
+// so the output is the same whether the window is open or not.
+TEST_F (ControlPanel, FaderLinkCouplesOnlyTheUsersMoves)
 {
-    EXPECT_TRUE (panel->getOutputLinker().isLinked()) << "linked by default";
+    const auto moveByHand = [this] (C fader, double to)
+    {
+        auto& s = panel->slider (fader);
+        {
+            juce::Slider::ScopedDragNotification byHand (s);
+            s.setValue (to, juce::sendNotificationSync);
+        }
+        GuiTest::pumpMessages();
+    };
 
-    automate (P::pMainOutLSlider, 2.0f);   // moves R along at distance 0
-    GuiTest::pumpMessages();
-    EXPECT_EQ (value (P::pMainOutRSlider), 2.0f);
+    EXPECT_TRUE (panel->getOutputLinker().isLinked()) << "linked by default, at a distance of 0 dB";
+
+    automate (P::pMainOutLSlider, 2.0f);
+    EXPECT_EQ (value (P::pMainOutLSlider), 2.0f);
+    EXPECT_EQ (value (P::pMainOutRSlider), 0.0f) << "host automation moved the other fader";
+
+    moveByHand (C::mainOutRSlider, -1.0);
+    EXPECT_EQ (value (P::pMainOutLSlider), -1.0f);
 
     click (panel->button (C::linkButton));
     EXPECT_FALSE (panel->getOutputLinker().isLinked());
-    automate (P::pMainOutLSlider, -1.0f);
-    EXPECT_EQ (value (P::pMainOutRSlider), 2.0f);
+    moveByHand (C::mainOutLSlider, 2.0);
+    EXPECT_EQ (value (P::pMainOutRSlider), -1.0f);
 
-    click (panel->button (C::linkButton));   // on again at a distance of -3 dB
-    automate (P::pMainOutRSlider, 0.0f);
+    click (panel->button (C::linkButton));   // on again at a distance of 3 dB
+    moveByHand (C::mainOutRSlider, 0.0);
+    EXPECT_EQ (value (P::pMainOutLSlider), 3.0f);
+
+    // A state load and the A/B switch give each fader its stored value.
+    automate (P::pMainOutLSlider, 5.0f);
+    automate (P::pMainOutRSlider, -5.0f);
+    processor.getStateInformation (processor.stateB);
+    automate (P::pMainOutLSlider, -6.0f);
+    automate (P::pMainOutRSlider, 4.0f);
+    juce::MemoryBlock stored;
+    processor.getStateInformation (stored);
+    automate (P::pMainOutLSlider, 1.0f);
+    automate (P::pMainOutRSlider, 1.0f);
+    processor.setStateInformation (stored.getData(), (int) stored.getSize());
     GuiTest::pumpMessages();
-    EXPECT_EQ (value (P::pMainOutLSlider), -3.0f);
+    EXPECT_EQ (value (P::pMainOutLSlider), -6.0f);
+    EXPECT_EQ (value (P::pMainOutRSlider), 4.0f);
+
+    click (panel->button (C::abButton));
+    EXPECT_EQ (value (P::pMainOutLSlider), 5.0f);
+    EXPECT_EQ (value (P::pMainOutRSlider), -5.0f);
+    click (panel->button (C::abButton));
+    EXPECT_EQ (value (P::pMainOutLSlider), -6.0f);
+    EXPECT_EQ (value (P::pMainOutRSlider), 4.0f);
 
     automate (P::pLinkOutButton, 0.0f);
     open();

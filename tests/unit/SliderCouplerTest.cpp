@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -39,10 +41,12 @@ struct Panel : public ::testing::Test
         linker = std::make_unique<SliderLinker> (outL, outR);
     }
 
-    // What the framework does for a press on a slider: every coupler that
-    // listens to it hears the mouse-down.
+    // What the framework does for a press on a slider: the slider's gesture
+    // begins, and every coupler that listens to it hears the mouse-down.
     void pressOn (juce::Slider& slider)
     {
+        gesture.emplace (slider);
+
         for (auto& mover : movers)
             mover->mouseDown (GuiTest::mouseEvent (slider, { 30.0f, 30.0f }));
     }
@@ -51,6 +55,16 @@ struct Panel : public ::testing::Test
     {
         for (auto& mover : movers)
             mover->mouseUp (GuiTest::mouseEvent (slider, { 30.0f, 30.0f }));
+
+        gesture.reset();
+    }
+
+    // One change by the user, bracketed as the framework brackets a typed
+    // value, a wheel step or a double-click.
+    static void moveByHand (juce::Slider& slider, double value)
+    {
+        juce::Slider::ScopedDragNotification byHand (slider);
+        slider.setValue (value, juce::sendNotificationSync);
     }
 
     // The user's drag moves the slider; 100 ms later the couplers sample it.
@@ -68,6 +82,7 @@ struct Panel : public ::testing::Test
     juce::Slider input, compOut, outL, outR;
     std::vector<std::unique_ptr<CrossMovement>> movers;
     std::unique_ptr<SliderLinker> linker;
+    std::optional<juce::Slider::ScopedDragNotification> gesture;
 };
 
 TEST_F (Panel, ShiftDragOfTheInputMovesBothFadersTheOtherWay)
@@ -189,7 +204,7 @@ TEST_F (Panel, LinkKeepsTheDistanceItWasSwitchedOnWith)
 
     for (const auto& s : steps)
     {
-        s.moved->setValue (s.to, juce::sendNotificationSync);
+        moveByHand (*s.moved, s.to);
         GuiTest::pumpMessages();
         EXPECT_NEAR (outL.getValue(), s.expectL, 1.0e-9) << s.to;
         EXPECT_NEAR (outR.getValue(), s.expectR, 1.0e-9) << s.to;
@@ -204,18 +219,93 @@ TEST_F (Panel, LinkSettlesOnUnevenValues)
 
     for (const auto to : { 5.01, -0.77, 3.33, 0.07 })
     {
-        outL.setValue (to, juce::sendNotificationSync);
+        moveByHand (outL, to);
         GuiTest::pumpMessages();
         EXPECT_NEAR (outL.getValue(), to, 0.005) << to;
         EXPECT_NEAR (outL.getValue() - outR.getValue(), 3.5, 0.011) << to;
     }
 }
 
+// Every way a user moves a fader in the window: the framework's own
+// handlers of the drag, the wheel, the double-click reset and a typed value.
+TEST_F (Panel, EveryGestureOnAFaderMovesTheOther)
+{
+    outL.setSliderStyle (juce::Slider::LinearVertical);
+    outL.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 20);
+    outL.setBounds (0, 0, 60, 300);
+    outL.setDoubleClickReturnValue (true, -4.0);
+
+    const auto drag = [this]
+    {
+        outL.mouseDown (GuiTest::mouseEvent (outL, { 30.0f, 200.0f }));
+        outL.mouseDrag (GuiTest::mouseEvent (outL, { 30.0f, 100.0f }, juce::ModifierKeys::leftButtonModifier, { 30.0f, 200.0f }));
+        outL.mouseUp (GuiTest::mouseEvent (outL, { 30.0f, 100.0f }, {}, { 30.0f, 200.0f }));
+    };
+    const auto wheel = [this]
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = 0.5f;
+        outL.mouseWheelMove (GuiTest::mouseEvent (outL, { 30.0f, 100.0f }, {}), details);
+    };
+    const auto doubleClick = [this] { outL.mouseDoubleClick (GuiTest::mouseEvent (outL, { 30.0f, 100.0f })); };
+    const auto typed = [this]
+    {
+        for (auto* child : outL.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+                box->setText ("5.5", juce::sendNotificationSync);
+    };
+
+    const std::pair<const char*, std::function<void()>> gestures[] = {
+        { "drag", drag }, { "wheel", wheel }, { "double-click", doubleClick }, { "typed value", typed },
+    };
+
+    for (const auto& [name, makeGesture] : gestures)
+    {
+        outL.setValue (1.0, juce::dontSendNotification);
+        outR.setValue (-1.0, juce::dontSendNotification);
+        linker->enableLink (true);
+
+        makeGesture();
+        GuiTest::pumpMessages();
+
+        EXPECT_NE (outL.getValue(), 1.0) << name << " did not move the fader";
+        EXPECT_NEAR (outL.getValue() - outR.getValue(), 2.0, 1.0e-9) << name;
+    }
+}
+
+// Host automation, a state or preset load and A/B all reach a fader as a
+// value set from outside the window's gestures: that fader alone moves.
+TEST_F (Panel, ValuesFromOutsideMoveOnlyTheirFader)
+{
+    linker->enableLink (true);
+
+    for (const auto notification : { juce::sendNotificationSync, juce::sendNotificationAsync })
+    {
+        outL.setValue (3.0, notification);
+        outR.setValue (-2.0, notification);
+        GuiTest::pumpMessages();
+        EXPECT_EQ (outL.getValue(), 3.0);
+        EXPECT_EQ (outR.getValue(), -2.0);
+    }
+
+    // Nor while the user holds the other fader.
+    pressOn (outR);
+    outL.setValue (6.0, juce::sendNotificationSync);
+    GuiTest::pumpMessages();
+    EXPECT_EQ (outR.getValue(), -2.0);
+    release (outR);
+
+    // The user's next move keeps the distance captured when the link came on.
+    moveByHand (outL, 1.0);
+    GuiTest::pumpMessages();
+    EXPECT_NEAR (outR.getValue(), 1.0, 1.0e-9);
+}
+
 TEST_F (Panel, LinkOffLeavesTheOtherFader)
 {
     linker->enableLink (true);
     linker->enableLink (false);
-    outL.setValue (5.0, juce::sendNotificationSync);
+    moveByHand (outL, 5.0);
     GuiTest::pumpMessages();
     EXPECT_EQ (outR.getValue(), 0.0);
     EXPECT_FALSE (linker->isLinked());

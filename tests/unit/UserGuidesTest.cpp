@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "presets/ChildReaper.h"
 #include "presets/UserGuides.h"
 #include "processor/Platform.h"
+#include "support/GuiTestSupport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScratchFolder.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -18,12 +24,16 @@ namespace
             // The opener found on the path writes each argument it receives,
             // followed by a zero byte, and then renames its report into place.
             bin.createDirectory();
-            const auto stub = bin.getChildFile ("xdg-open");
-            stub.replaceWithText ("#!/bin/sh\n"
-                                  "out='" + report.getFullPathName() + "'\n"
-                                  "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.part\"\n"
-                                  "mv \"$out.part\" \"$out\"\n",
-                                  false, false, "\n");
+            writeOpener ("out='" + report.getFullPathName() + "'\n"
+                         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.part\"\n"
+                         "mv \"$out.part\" \"$out\"\n");
+            guides.onOpenFailed = [this] (const juce::File& guide) { failures.add (guide.getFullPathName()); };
+        }
+
+        void writeOpener (const juce::String& body)
+        {
+            const auto stub = bin.getChildFile (UserGuides::opener);
+            stub.replaceWithText ("#!/bin/sh\n" + body, false, false, "\n");
             stub.setExecutePermission (true);
         }
 
@@ -53,13 +63,62 @@ namespace
             return arguments;
         }
 
+        // The process id an opener wrote into the report, once it has.
+        int reportedProcessId() const
+        {
+            for (int waited = 0; waited < 10000 && report.loadFileAsString().trim().isEmpty(); waited += 10)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+            return report.loadFileAsString().trim().getIntValue();
+        }
+
         juce::File scratch = makeScratchFolder ("tamsel-guides");
         juce::File bin = scratch.getChildFile ("bin");
         juce::File report = scratch.getChildFile ("report");
         ScopedEnvironment path { "PATH", (bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin")).toRawUTF8() };
         ScopedEnvironment shared { Platform::sharedFolderOverrideVariable, scratch.getChildFile ("shared").getFullPathName().toRawUTF8() };
         UserGuides guides;
+        juce::StringArray failures;
     };
+
+   #if JUCE_LINUX
+    // "Z" for a zombie, "" once the process is gone (collected).
+    juce::String processState (int processId)
+    {
+        const auto stat = juce::File ("/proc/" + juce::String (processId) + "/stat").loadFileAsString();
+        return stat.fromLastOccurrenceOf (")", false, false).trim().substring (0, 1);
+    }
+
+    // This process's children that have ended but were never waited for.
+    juce::StringArray zombieChildren()
+    {
+        juce::StringArray zombies;
+
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto fields = juce::StringArray::fromTokens (
+                entry.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), true);
+
+            if (fields.size() > 1 && fields[0] == "Z" && fields[1].getIntValue() == (int) ::getpid())
+                zombies.add (entry.getFileName());
+        }
+
+        return zombies;
+    }
+
+    bool waitUntil (std::function<bool()> done, int timeoutMs = 10000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 20)
+        {
+            if (done())
+                return true;
+
+            GuiTest::pumpMessagesFor (20);
+        }
+
+        return done();
+    }
+   #endif
 
     TEST_F (UserGuideOpener, GuidesLiveInTheProductFolder)
     {
@@ -107,6 +166,72 @@ namespace
         guide.create();
         EXPECT_TRUE (guides.open (UserGuides::Language::german));
         EXPECT_EQ (receivedArguments(), juce::StringArray { guide.getFullPathName() });
+    }
+
+    // A guide that is there but that no opener shows is reported with its
+    // path: an opener that is not installed at once, one that fails (xdg-open
+    // ends with 3 when it finds no program for the file) once it has ended.
+    TEST_F (UserGuideOpener, AGuideThatCannotBeShownIsReported)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+
+        writeOpener ("exit 3\n");
+        EXPECT_TRUE (guides.open (guide));
+        EXPECT_TRUE (waitUntil ([this] { return failures.size() == 1; })) << "a failing opener went unreported";
+        EXPECT_EQ (failures, juce::StringArray { guide.getFullPathName() });
+        EXPECT_EQ (guides.runningOpeners(), 0u);
+
+        failures.clear();
+        bin.getChildFile (UserGuides::opener).deleteFile();
+        {
+            ScopedEnvironment noOpener { "PATH", bin.getFullPathName().toRawUTF8() };
+            EXPECT_TRUE (guides.open (guide)) << "the guide is there";
+        }
+        EXPECT_EQ (failures, juce::StringArray { guide.getFullPathName() }) << "no opener on the path";
+
+        // An opener that shows the guide is no failure.
+        failures.clear();
+        writeOpener ("exit 0\n");
+        EXPECT_TRUE (guides.open (guide));
+        EXPECT_TRUE (waitUntil ([this] { return guides.runningOpeners() == 0; }));
+        EXPECT_TRUE (failures.isEmpty());
+    }
+
+    // The opener (with the viewer it waits for) may outlive the window; once
+    // it ends, nothing of it is left, whether the window was still open or not.
+    TEST_F (UserGuideOpener, NoOpenerIsLeftAZombie)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+        const auto viewer = [this] (const char* seconds)
+        {
+            report.deleteFile();
+            writeOpener ("echo $$ > '" + report.getFullPathName() + ".part'\n"
+                         "mv '" + report.getFullPathName() + ".part' '" + report.getFullPathName() + "'\n"
+                         "sleep " + seconds + "\n");
+        };
+
+        viewer ("0.1");
+        ASSERT_TRUE (guides.open (guide));
+        const auto whileOpen = reportedProcessId();
+        ASSERT_GT (whileOpen, 0);
+        EXPECT_TRUE (waitUntil ([&] { return processState (whileOpen).isEmpty(); }))
+            << "ended while the window was open, left as " << processState (whileOpen);
+
+        auto window = std::make_unique<UserGuides>();
+        viewer ("2");
+        ASSERT_TRUE (window->open (guide));
+        const auto afterClosing = reportedProcessId();
+        ASSERT_GT (afterClosing, 0);
+        window = nullptr;
+        const auto state = processState (afterClosing);
+        EXPECT_TRUE (state.isNotEmpty() && state != "Z") << "not running when the window closed: " << state;
+        EXPECT_TRUE (waitUntil ([&] { return processState (afterClosing).isEmpty(); }))
+            << "ended after the window closed, left as " << processState (afterClosing);
+
+        EXPECT_TRUE (waitUntil ([] { return ChildReaper::instance().pending() == 0; }));
+        EXPECT_TRUE (zombieChildren().isEmpty()) << zombieChildren().joinIntoString (" ");
     }
    #endif
 }
