@@ -7,6 +7,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScratchFolder.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -119,6 +120,36 @@ namespace
             EXPECT_EQ (contentsBelow (folder), before);
             EXPECT_TRUE (filesWrittenSinceBackdating (folder).isEmpty());
             EXPECT_FLOAT_EQ (inputOf (*instance), c.loadedInput);
+        }
+    }
+
+    // A preset the codec refuses (text beside an element: 77 bytes that once
+    // crashed every instance in the stamp) is neither loaded nor rewritten,
+    // whether it is the Default or another preset.
+    TEST_F (StartUp, RefusedPresetIsLeftAsItWas)
+    {
+        const auto refused = stateBlockOf (declaration + "<Tamsel>x<a><b/></a></Tamsel>");
+        ASSERT_EQ (refused.getSize(), 77u);
+
+        for (const auto* name : { "Default", "Shared" })
+        {
+            SCOPED_TRACE (name);
+            folder.deleteRecursively();
+            write (name, refused);
+
+            const auto file = folder.getChildFile (name + extension);
+            const std::filesystem::path path (file.getFullPathName().toStdString());
+            using std::filesystem::perms;
+            std::filesystem::permissions (path, perms::owner_read | perms::owner_write | perms::group_read);
+
+            auto instance = startInstance (juce::AudioProcessor::wrapperType_VST3);
+
+            juce::MemoryBlock after;
+            file.loadFileAsData (after);
+            EXPECT_EQ (after, refused);
+            EXPECT_EQ (std::filesystem::status (path).permissions(), perms::owner_read | perms::owner_write | perms::group_read);
+            EXPECT_EQ (std::filesystem::status (path).type(), std::filesystem::file_type::regular);
+            EXPECT_FLOAT_EQ (inputOf (*instance), 0.0f);
         }
     }
 }
