@@ -230,9 +230,9 @@ namespace
                 return false;
 
             names.push_back (attributeName);
-            std::string value;
+            value.clear();
 
-            if (! attributeValue (value))
+            if (! attributeValue())
                 return false;
 
             xml.setAttribute (juce::String::fromUTF8 (attributeName.data(), (int) attributeName.size()),
@@ -242,7 +242,7 @@ namespace
 
         // Line ends and white space are normalised to spaces as XML 1.0 says;
         // white space that the writer meant keeps its form as references.
-        bool attributeValue (std::string& value)
+        bool attributeValue()
         {
             if (p >= end || (*p != '"' && *p != '\''))
                 return false;
@@ -251,12 +251,18 @@ namespace
 
             while (p < end && *p != quote)
             {
+                if (*p > 0x20 && *p < 0x7F && *p != '<' && *p != '&')
+                {
+                    value += (char) *p++;
+                    continue;
+                }
+
                 if (*p == '<')
                     return false;
 
                 if (*p == '&')
                 {
-                    if (! reference (value))
+                    if (! reference())
                         return false;
 
                     continue;
@@ -291,7 +297,7 @@ namespace
         // references to control characters (from a file name that was not
         // UTF-8, say), and such presets keep loading. They are never written
         // back.
-        bool reference (std::string& value)
+        bool reference()
         {
             ++p;
             static constexpr std::pair<std::string_view, char> named[] {
@@ -380,6 +386,7 @@ namespace
 
         const unsigned char* p;
         const unsigned char* const end;
+        std::string value;  // of the attribute being read
     };
 }
 

@@ -2,7 +2,9 @@
 
 #include "processor/XmlCharacters.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -10,8 +12,17 @@ namespace
     // written as a reference.
     bool isWrittenLiterally (std::uint32_t c) noexcept
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || (c != 0 && c < 0x80 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
+        static const auto literal = []
+        {
+            std::array<bool, 128> table {};
+
+            for (const auto* ch = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;:-()_+=?!$#@[]/|*%~{}'\\"; *ch != 0; ++ch)
+                table[(size_t) *ch] = true;
+
+            return table;
+        }();
+
+        return c < literal.size() && literal[c];
     }
 
     // Calls `visit` with each character of a string's UTF-8 and the bytes it
@@ -34,27 +45,32 @@ namespace
         }
     }
 
-    void writeEscaped (juce::OutputStream& out, const juce::String& text)
+    void writeEscaped (std::string& out, const juce::String& text)
     {
         forEachCharacter (text, [&out] (std::uint32_t c, const unsigned char*, size_t)
         {
             switch (c)
             {
-                case '&': out << "&amp;"; return;
-                case '"': out << "&quot;"; return;
-                case '>': out << "&gt;"; return;
-                case '<': out << "&lt;"; return;
+                case '&': out += "&amp;"; return;
+                case '"': out += "&quot;"; return;
+                case '>': out += "&gt;"; return;
+                case '<': out += "&lt;"; return;
                 default: break;
             }
 
             if (isWrittenLiterally (c))
-                out.writeByte ((char) c);
-            else
-                out << "&#" << (int) (XmlCharacters::isChar (c) ? c : XmlCharacters::replacement) << ';';
+            {
+                out += (char) c;
+                return;
+            }
+
+            out += "&#";
+            out += std::to_string (XmlCharacters::isChar (c) ? c : XmlCharacters::replacement);
+            out += ';';
         });
     }
 
-    void writeName (juce::OutputStream& out, const juce::String& name)
+    void writeName (std::string& out, const juce::String& name)
     {
         bool first = true;
 
@@ -63,15 +79,15 @@ namespace
             const auto valid = length > 0 && (first ? XmlCharacters::isNameStartChar (c) : XmlCharacters::isNameChar (c));
 
             if (valid)
-                out.write (bytes, length);
+                out.append (reinterpret_cast<const char*> (bytes), length);
             else
-                out.writeByte ('_');
+                out += '_';
 
             first = false;
         });
 
         if (first)
-            out.writeByte ('_');
+            out += '_';
     }
 
     bool hasChildElements (const juce::XmlElement& xml)
@@ -83,40 +99,41 @@ namespace
         return false;
     }
 
-    void writeElement (juce::OutputStream& out, const juce::XmlElement& xml)
+    void writeElement (std::string& out, const juce::XmlElement& xml)
     {
-        out.writeByte ('<');
+        out += '<';
         writeName (out, xml.getTagName());
 
         for (int i = 0; i < xml.getNumAttributes(); ++i)
         {
-            out.writeByte (' ');
+            out += ' ';
             writeName (out, xml.getAttributeName (i));
-            out.write ("=\"", 2);
+            out += "=\"";
             writeEscaped (out, xml.getAttributeValue (i));
-            out.writeByte ('"');
+            out += '"';
         }
 
         if (! hasChildElements (xml))
         {
-            out.write ("/>", 2);
+            out += "/>";
             return;
         }
 
-        out.writeByte ('>');
+        out += '>';
 
         for (const auto* child : xml.getChildIterator())
             if (! child->isTextElement())
                 writeElement (out, *child);
 
-        out.write ("</", 2);
+        out += "</";
         writeName (out, xml.getTagName());
-        out.writeByte ('>');
+        out += '>';
     }
 }
 
 void StateXmlWriter::write (const juce::XmlElement& root, juce::OutputStream& out)
 {
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-    writeElement (out, root);
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    writeElement (text, root);
+    out.write (text.data(), text.size());
 }
