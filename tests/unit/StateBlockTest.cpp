@@ -41,6 +41,28 @@ namespace
         return StateBlock::decode (blockOf (text)) != nullptr;
     }
 
+    // A state as the plug-in keeps it, with a preset name, and an element of
+    // a later version with enough attributes for the multi-line form to wrap.
+    juce::XmlElement stateNamed (const juce::String& presetName)
+    {
+        juce::XmlElement root ("Tamsel");
+        auto* param = root.createNewChildElement ("PARAM");
+        param->setAttribute ("id", "ov_tamsel_input_sldr");
+        param->setAttribute ("value", -3.25);
+
+        auto* extra = root.createNewChildElement ("EXTRA");
+        extra->setAttribute ("id", "ov_tamsel_presetname");
+        extra->setAttribute ("value", presetName);
+
+        auto* later = root.createNewChildElement ("FUTURE")->createNewChildElement ("NESTED");
+        later->setAttribute ("base64:value", "3.////");
+
+        for (int i = 1; i < StateBlock::maxAttributes; ++i)
+            later->setAttribute ("attribute" + juce::String (i), "a value long enough to wrap");
+
+        return root;
+    }
+
     // A string holding exactly these bytes, valid UTF-8 or not.
     juce::String stringOfBytes (const std::string& bytes)
     {
@@ -275,20 +297,10 @@ namespace
     // form its writer has had.
     TEST (StateBlock, EveryFormTheFrameworkWritesLoadsAsItsOwnReaderLoadsIt)
     {
-        juce::XmlElement root ("Tamsel");
-        auto* param = root.createNewChildElement ("PARAM");
-        param->setAttribute ("id", "ov_tamsel_input_sldr");
-        param->setAttribute ("value", -3.25);
-
-        auto* extra = root.createNewChildElement ("EXTRA");
-        extra->setAttribute ("id", "ov_tamsel_presetname");
-        extra->setAttribute ("value", juce::String (juce::CharPointer_UTF8 ("All of ASCII \x01\x0F\x1F\t\r\n !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~\x7F, "
-                                                                              "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80")));
-
-        // Enough attributes for the multi-line form to wrap them.
-        auto* many = root.createNewChildElement ("FUTURE")->createNewChildElement ("NESTED");
-        for (int i = 0; i < StateBlock::maxAttributes; ++i)
-            many->setAttribute ("attribute" + juce::String (i), "a value long enough to wrap");
+        // Every ASCII character, some that are not, and control characters,
+        // which the framework writes as references.
+        const auto root = stateNamed (juce::CharPointer_UTF8 ("\x01\x0F\x1F\t\r\n !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~\x7F"
+                                                              "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));
 
         const juce::XmlElement::TextFormat multiLine;
         const juce::String forms[] {
@@ -362,16 +374,8 @@ namespace
     //==========================================================================
     TEST (StateBlock, WritesWhatTheFrameworkWritesWhereThatIsWellFormed)
     {
-        juce::XmlElement root ("Tamsel");
-        auto* param = root.createNewChildElement ("PARAM");
-        param->setAttribute ("id", "ov_tamsel_input_sldr");
-        param->setAttribute ("value", -3.25);
-
-        auto* extra = root.createNewChildElement ("EXTRA");
-        extra->setAttribute ("id", "ov_tamsel_presetname");
-        extra->setAttribute ("value", juce::String (juce::CharPointer_UTF8 ("\t\r\n !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~\x7F"
-                                                                              "\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xF0\x9F\x98\x80")));
-        root.createNewChildElement ("FUTURE")->createNewChildElement ("NESTED")->setAttribute ("base64:value", "3.////");
+        const auto root = stateNamed (juce::CharPointer_UTF8 ("\t\r\n !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~\x7F"
+                                                              "\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xF0\x9F\x98\x80"));
 
         juce::MemoryBlock framework;
         juce::AudioProcessor::copyXmlToBinary (root, framework);
