@@ -149,6 +149,7 @@ namespace
             EXPECT_EQ (after, refused);
             EXPECT_EQ (std::filesystem::status (path).permissions(), perms::owner_read | perms::owner_write | perms::group_read);
             EXPECT_EQ (std::filesystem::status (path).type(), std::filesystem::file_type::regular);
+            EXPECT_FALSE (instance->presetFiles.contains (file)) << "a preset that cannot load is not listed";
             EXPECT_FLOAT_EQ (inputOf (*instance), 0.0f);
         }
     }
