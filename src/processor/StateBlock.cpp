@@ -1,270 +1,47 @@
 #include "processor/StateBlock.h"
 
 #include "processor/Globals.h"
+#include "processor/StateXmlReader.h"
+#include "processor/StateXmlWriter.h"
+#include "processor/XmlCharacters.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
 
-    //==========================================================================
-    // Strict UTF-8: every sequence in its shortest form, no surrogates, nothing
-    // above U+10FFFF. A lenient decoder turns an overlong slash into a real one,
-    // so a preset name could become a path.
-    size_t utf8SequenceLength (const unsigned char* p, const unsigned char* end) noexcept
+    // Every attribute as the text it holds. The framework's conversion turns
+    // an attribute named "base64:..." into binary data (of any size the text
+    // claims), which saves back as other text.
+    juce::ValueTree treeOf (const juce::XmlElement& xml)
     {
-        const auto lead = p[0];
+        juce::ValueTree tree (xml.getTagName());
 
-        if (lead < 0x80)
-            return 1;
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+            tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
 
-        const auto available = (size_t) (end - p);
-        const auto continues = [p, available] (size_t index, unsigned char low = 0x80, unsigned char high = 0xBF)
-        {
-            return index < available && p[index] >= low && p[index] <= high;
-        };
+        for (const auto* child : xml.getChildIterator())
+            tree.appendChild (treeOf (*child), nullptr);
 
-        if (lead >= 0xC2 && lead <= 0xDF)
-            return continues (1) ? 2 : 0;
-
-        if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;   // overlong below U+0800
-            const unsigned char high = lead == 0xED ? 0x9F : 0xBF;  // surrogates U+D800..DFFF
-            return continues (1, low, high) && continues (2) ? 3 : 0;
-        }
-
-        if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;   // overlong below U+10000
-            const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;  // above U+10FFFF
-            return continues (1, low, high) && continues (2) && continues (3) ? 4 : 0;
-        }
-
-        return 0;
+        return tree;
     }
 
-    bool isStrictUtf8 (const char* text, size_t size) noexcept
+    // The conversion reports a number too small for a double as it reports
+    // one too large. A mantissa of at most maxNumberLength characters lies
+    // far inside the range of a double, so only a negative exponent takes it
+    // below the smallest one.
+    static_assert (StateBlock::maxNumberLength < 300);
+
+    bool isUnderflow (const char* first, const char* last) noexcept
     {
-        const auto* p = reinterpret_cast<const unsigned char*> (text);
-        const auto* end = p + size;
-
-        while (p < end)
-        {
-            const auto length = utf8SequenceLength (p, end);
-
-            if (length == 0)
-                return false;
-
-            p += length;
-        }
-
-        return true;
-    }
-
-    //==========================================================================
-    // One linear pass over the XML text before the framework's parser sees it.
-    // The parser recurses once per nesting level and the tree's property
-    // lookups are linear, so depth and attribute counts are bounded here;
-    // constructs the state never uses (document types and their entities,
-    // character data sections) are refused, and so are character references
-    // to code points that are not characters.
-    class XmlShapeScan
-    {
-    public:
-        XmlShapeScan (const char* textToScan, size_t sizeOfText) : text (textToScan), size (sizeOfText) {}
-
-        bool isAcceptable()
-        {
-            while (pos < size)
-            {
-                if (text[pos] != '<')
-                {
-                    if (! skipCharacterData())
-                        return false;
-
-                    continue;
-                }
-
-                if (! readMarkup())
-                    return false;
-            }
-
-            return depth == 0;
-        }
-
-    private:
-        bool startsWith (const char* token) const noexcept
-        {
-            const auto length = std::strlen (token);
-            return size - pos >= length && std::memcmp (text + pos, token, length) == 0;
-        }
-
-        bool skipPast (const char* token) noexcept
-        {
-            const auto length = std::strlen (token);
-
-            for (; pos + length <= size; ++pos)
-            {
-                if (std::memcmp (text + pos, token, length) == 0)
-                {
-                    pos += length;
-                    return true;
-                }
-            }
-
-            return false;
-        }
-
-        static bool isCharacterCode (long long code) noexcept
-        {
-            return code > 0 && code <= 0x10FFFF && ! (code >= 0xD800 && code <= 0xDFFF);
-        }
-
-        // At an '&': one of the five named references or a numeric one.
-        bool skipReference() noexcept
-        {
-            const auto* start = text + pos + 1;
-            const auto* stop = static_cast<const char*> (std::memchr (start, ';', juce::jmin<size_t> (size - pos - 1, 12)));
-
-            if (stop == nullptr)
-                return false;
-
-            const std::string_view name (start, (size_t) (stop - start));
-            pos += name.size() + 2;
-
-            if (name == "amp" || name == "quot" || name == "apos" || name == "lt" || name == "gt")
-                return true;
-
-            if (name.size() < 2 || name[0] != '#')
-                return false;
-
-            const auto hex = name[1] == 'x' || name[1] == 'X';
-            const auto digits = name.substr (hex ? 2 : 1);
-            long long code = 0;
-            const auto [end, error] = std::from_chars (digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-
-            return error == std::errc() && end == digits.data() + digits.size() && isCharacterCode (code);
-        }
-
-        bool skipCharacterData() noexcept
-        {
-            while (pos < size && text[pos] != '<')
-            {
-                if (text[pos] == '&')
-                {
-                    if (! skipReference())
-                        return false;
-                }
-                else
-                {
-                    ++pos;
-                }
-            }
-
-            return true;
-        }
-
-        bool readMarkup() noexcept
-        {
-            if (startsWith ("<?"))
-                return skipPast ("?>");
-
-            if (startsWith ("<!--"))
-                return skipPast ("-->");
-
-            if (startsWith ("<!"))
-                return false;
-
-            if (startsWith ("</"))
-                return --depth >= 0 && skipPast (">");
-
-            return readStartTag();
-        }
-
-        bool readStartTag() noexcept
-        {
-            ++pos;
-            int attributes = 0;
-
-            while (pos < size)
-            {
-                const auto c = text[pos];
-
-                if (c == '<')
-                    return false;
-
-                if (c == '"' || c == '\'')
-                {
-                    if (++attributes > StateBlock::maxAttributes || ! skipQuoted (c))
-                        return false;
-
-                    continue;
-                }
-
-                if (c == '>')
-                {
-                    const auto selfClosing = text[pos - 1] == '/';
-                    ++pos;
-                    return selfClosing || ++depth <= StateBlock::maxDepth;
-                }
-
-                ++pos;
-            }
-
-            return false;
-        }
-
-        bool skipQuoted (char quote) noexcept
-        {
-            ++pos;
-
-            while (pos < size && text[pos] != quote)
-            {
-                if (text[pos] == '&')
-                {
-                    if (! skipReference())
-                        return false;
-                }
-                else
-                {
-                    ++pos;
-                }
-            }
-
-            if (pos >= size)
-                return false;
-
-            ++pos;
-            return true;
-        }
-
-        const char* text;
-        size_t size;
-        size_t pos = 0;
-        int depth = 0;
-    };
-
-    // A repeated attribute would load through one of its values and save
-    // through the other.
-    bool hasRepeatedAttribute (const juce::XmlElement& element)
-    {
-        const auto count = element.getNumAttributes();
-
-        for (int i = 0; i < count; ++i)
-            for (int j = i + 1; j < count; ++j)
-                if (element.getAttributeName (i) == element.getAttributeName (j))
-                    return true;
-
-        for (const auto* child : element.getChildIterator())
-            if (hasRepeatedAttribute (*child))
-                return true;
-
-        return false;
+        const std::string_view text (first, (size_t) (last - first));
+        const auto exponent = text.find_first_of ("eE");
+        return exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
     }
 
     //==========================================================================
@@ -329,7 +106,17 @@ namespace
 juce::MemoryBlock StateBlock::encode (const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
+
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt ((int) magic);
+        out.writeInt (0);
+        StateXmlWriter::write (xml, out);
+        out.writeByte (0);
+    }
+
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - headerSize - 1));
+    block.copyFrom (&length, 4, sizeof (length));
     return block;
 }
 
@@ -368,15 +155,10 @@ std::unique_ptr<juce::XmlElement> StateBlock::decode (const void* data, size_t s
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textSize = zero != nullptr ? (size_t) (zero - text) : available;
 
-    if (! isStrictUtf8 (text, textSize) || ! XmlShapeScan (text, textSize).isAcceptable())
+    if (! XmlCharacters::isStrictUtf8 (text, textSize))
         return {};
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textSize));
-
-    if (xml == nullptr || hasRepeatedAttribute (*xml))
-        return {};
-
-    return xml;
+    return StateXmlReader::read (text, textSize);
 }
 
 juce::ValueTree StateBlock::decodeParameterState (const void* data, size_t size,
@@ -387,7 +169,7 @@ juce::ValueTree StateBlock::decodeParameterState (const void* data, size_t size,
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (state.state.getType().toString()))
         return {};
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = treeOf (*xml);
 
     if (tree.isValid())
         sanitiseParameterValues (tree, state);
@@ -418,7 +200,13 @@ std::optional<double> StateBlock::readNumber (const juce::var& value)
     double number = 0.0;
     const auto [end, error] = std::from_chars (first, last, number, std::chars_format::general);
 
-    if (error != std::errc() || end != last || ! std::isfinite (number))
+    if (end != last)
+        return std::nullopt;
+
+    if (error == std::errc::result_out_of_range)
+        return isUnderflow (first, last) ? std::optional<double> (0.0) : std::nullopt;
+
+    if (error != std::errc() || ! std::isfinite (number))
         return std::nullopt;
 
     return number;

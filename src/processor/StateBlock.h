@@ -27,12 +27,14 @@ public:
     static constexpr int maxAttributes = 8;
     static constexpr size_t maxNumberLength = 40;
 
+    // Always well-formed XML 1.0, whatever the element's strings hold.
     static juce::MemoryBlock encode (const juce::XmlElement& xml);
 
     // An empty block when the tree cannot be written as XML.
     static juce::MemoryBlock encode (const juce::ValueTree& tree);
 
-    // The XML element a block holds, or nullptr when the block is not one.
+    // The XML element a block holds, or nullptr when the block is not one
+    // (StateXmlReader says what its text may hold).
     static std::unique_ptr<juce::XmlElement> decode (const void* data, size_t size);
     static std::unique_ptr<juce::XmlElement> decode (const juce::MemoryBlock& block);
 
@@ -48,6 +50,7 @@ public:
 
     // A stored number: a numeric value, or a text of at most maxNumberLength
     // characters that is a decimal number as a whole; nothing when it is not
-    // one or not finite.
+    // one or not finite. A number too small for a double reads as 0, the
+    // nearest one.
     static std::optional<double> readNumber (const juce::var& value);
 };

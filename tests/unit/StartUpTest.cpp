@@ -248,6 +248,11 @@ namespace
     {
         const auto unstamped = presetBlock (1.0);
 
+        // Text beside an element: 77 bytes that the codec refuses, and that
+        // once crashed every instance in the stamp.
+        const auto refused = stateBlockOf (declaration + "<Tamsel>x<a><b/></a></Tamsel>");
+        ASSERT_EQ (refused.getSize(), 77u);
+
         const OddEntry entries[] {
             { "a FIFO", "Pipe.TamselPreset", fifo, false, 0.0f },
             { "a FIFO as the Default", "Default.TamselPreset", fifo, false, 0.0f },
@@ -261,6 +266,8 @@ namespace
             { "a read-only Default", "Default.TamselPreset", fileOf (presetBlock (3.0), 0444), true, 3.0f },
             { "an unreadable preset", "Secret.TamselPreset", fileOf (unstamped, 0000), false, 0.0f },
             { "a folder", "Folder.TamselPreset", folderAt, false, 0.0f },
+            { "a preset the codec refuses", "Shared.TamselPreset", fileOf (refused, 0640), false, 0.0f },
+            { "a Default the codec refuses", "Default.TamselPreset", fileOf (refused, 0640), false, 0.0f },
             { "a name that is not UTF-8, stamped as it should be", "bad\xff\xfe" "name.TamselPreset",
               fileOf (presetBlock (1.0, setting (Globals::pPresetName, "bad&#65533;&#65533;name")), 0644),
               true, 0.0f },

@@ -135,6 +135,11 @@ namespace
                                                    + juce::String::repeatedString ("</Tamsel>", 32000)) },
             { "repeated attribute", stateBlockOf ("<?xml version=\"1.0\"?> <Tamsel><PARAM id=\"ov_tamsel_input_sldr\" "
                                                       "id=\"ov_tamsel_bias_sldr\" value=\"3\"/></Tamsel>") },
+            { "mismatched end tag", stateBlockOf (xmlTextOf (good).replace ("<PARAM id=\"ov_tamsel_input_sldr\" value=\"-7.0\"/>",
+                                                                            "<PARAM id=\"ov_tamsel_input_sldr\" value=\"-7.0\"></PARAMX>")) },
+            { "unquoted value", stateBlockOf (xmlTextOf (good).replace ("value=\"-7.0\"", "value=-7.0")) },
+            { "text beside an element", stateBlockOf (xmlTextOf (good).replace ("<Tamsel>", "<Tamsel>x")) },
+            { "processing instruction after the root", stateBlockOf (xmlTextOf (good) + "<?pi?>") },
         };
 
         for (const auto& [name, block] : rejected)
@@ -247,20 +252,25 @@ namespace
         }
     }
 
-    TEST_F (State, NumberTextsBeyondWhatIsReadLoadTheDefault)
+    // The LPF's default is its top position, 4.
+    TEST_F (State, NumberTextsTooLongLoadTheDefaultAndTooSmallLoadZero)
     {
-        const juce::String texts[] { "1e-2147483649", "1" + juce::String::repeatedString ("0", 65535) };
+        const struct { juce::String text; float loaded; } cases[] {
+            { "1" + juce::String::repeatedString ("0", 65535), 4.0f },
+            { "1e-400", 0.0f },
+            { "1e-2147483649", 0.0f },
+        };
 
-        for (const auto& text : texts)
+        for (const auto& c : cases)
         {
-            set (target, PluginProcessor::pInputSlider, 4.0f);
-            load (target, editedState ([&text] (juce::String& t)
+            set (target, PluginProcessor::pLpfSlider, 2.0f);
+            load (target, editedState ([&c] (juce::String& t)
             {
-                t = t.replace ("id=\"ov_tamsel_input_sldr\" value=\"0.0\"", "id=\"ov_tamsel_input_sldr\" value=\"" + text + "\"");
+                t = t.replace ("id=\"ov_tamsel_eq_lpf_sldr\" value=\"4.0\"", "id=\"ov_tamsel_eq_lpf_sldr\" value=\"" + c.text + "\"");
             }));
 
-            EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), 0.0f) << text.substring (0, 20);
-            EXPECT_FLOAT_EQ (target.inputSliderValue.get(), 0.0f);
+            EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pLpfSlider), c.loaded) << c.text.substring (0, 20);
+            EXPECT_FLOAT_EQ (target.lpfSliderValue.get(), c.loaded);
         }
     }
 
@@ -321,13 +331,16 @@ namespace
         EXPECT_EQ (found, 2);
     }
 
-    TEST_F (State, UnknownElementsSurviveARoundTrip)
+    // Attributes whose names the framework would take for binary data are
+    // text like any other.
+    TEST_F (State, UnknownElementsAndAttributesSurviveARoundTrip)
     {
-        load (target, editedState ([] (juce::String& t)
-        {
-            t = t.replace ("</Tamsel>", "<FUTURE id=\"x\" value=\"y\"/></Tamsel>");
-        }));
-        EXPECT_TRUE (xmlTextOf (save (target)).contains ("<FUTURE id=\"x\" value=\"y\"/>"));
+        const juce::String added = "<FUTURE id=\"x\" value=\"y\"/>"
+                                   "<EXTRA id=\"ov_tamsel_later\" base64:value=\"3.////\"/>"
+                                   "<FUTURE base64:big=\"2000000000.A\"><NESTED a=\"&lt;&#233;\"/></FUTURE>";
+
+        load (target, editedState ([&added] (juce::String& t) { t = t.replace ("</Tamsel>", added + "</Tamsel>"); }));
+        EXPECT_TRUE (xmlTextOf (save (target)).contains (added + "</Tamsel>")) << xmlTextOf (save (target));
     }
 
     TEST_F (State, StateCallsAndSettingsWritesFromTwoThreadsStayConsistent)
