@@ -279,6 +279,14 @@ namespace
         return result;
     }
 
+    // The framework's boolean parameter keeps whatever normalised value it is
+    // given and reads it only as on or off; every other parameter holds the
+    // nearest step of its range.
+    bool keepsTheValueItIsGiven (const juce::RangedAudioParameter& parameter)
+    {
+        return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+    }
+
     void appendMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
     {
         // A parameter the block does not mention keeps its current value: it is
@@ -319,27 +327,22 @@ namespace
 }
 
 //==============================================================================
-// A switch (the framework's boolean parameter) keeps whatever normalised value
-// it is given and only reads it as on or off; every other parameter snaps to
-// its range's steps. The stored value is the real value the parameter holds,
-// which for a switch is that normalised value itself.
+// The stored value is the real value the parameter holds, which for a switch
+// that keeps the value it is given is that normalised value itself.
 float StateBlock::normalisedValueFor (const juce::RangedAudioParameter& parameter, double stored)
 {
     const auto& range = parameter.getNormalisableRange();
     const auto clamped = (float) juce::jlimit ((double) range.start, (double) range.end, stored);
 
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return range.convertTo0to1 (clamped);
-
-    return parameter.convertTo0to1 (clamped);
+    return keepsTheValueItIsGiven (parameter) ? range.convertTo0to1 (clamped)
+                                              : parameter.convertTo0to1 (clamped);
 }
 
 double StateBlock::storedValueOf (const juce::RangedAudioParameter& parameter, float normalised)
 {
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return (double) parameter.getNormalisableRange().convertFrom0to1 (normalised);
-
-    return (double) parameter.convertFrom0to1 (normalised);
+    const auto value = keepsTheValueItIsGiven (parameter) ? parameter.getNormalisableRange().convertFrom0to1 (normalised)
+                                                          : parameter.convertFrom0to1 (normalised);
+    return (double) value;
 }
 
 double StateBlock::storedValueOf (const juce::RangedAudioParameter& parameter)
