@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../support/RandomOrder.h"
 #include "HostedPlugin.h"
 
-#include <numeric>
 #include <vector>
 
 // A host's check of state restoration, as plug-in validators run it at their
@@ -29,7 +29,34 @@ namespace
 
     using Values = std::vector<float>;
 
-    class HostStateRestoration : public ::testing::TestWithParam<Case>
+    // The state and block calls a host makes on one instance.
+    class HostedInstance
+    {
+    protected:
+        juce::MemoryBlock save()
+        {
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            return state;
+        }
+
+        void load (const juce::MemoryBlock& state)
+        {
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        void runSilence (int samples)
+        {
+            juce::AudioBuffer<float> buffer (2, samples);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            instance->processBlock (buffer, midi);
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+    };
+
+    class HostStateRestoration : public ::testing::TestWithParam<Case>, protected HostedInstance
     {
     protected:
         void SetUp() override
@@ -54,13 +81,7 @@ namespace
 
         void setRandomValues (juce::Random& random)
         {
-            std::vector<int> order ((size_t) parameters.size());
-            std::iota (order.begin(), order.end(), 0);
-
-            for (auto i = order.size(); i > 1; --i)
-                std::swap (order[i - 1], order[(size_t) random.nextInt ((int) i)]);
-
-            for (const auto index : order)
+            for (const auto index : randomOrder (parameters.size(), random))
                 parameters[index]->setValue (random.nextFloat());
         }
 
@@ -74,34 +95,16 @@ namespace
             return values;
         }
 
-        juce::MemoryBlock save()
-        {
-            juce::MemoryBlock block;
-            instance->getStateInformation (block);
-            return block;
-        }
-
-        void load (const juce::MemoryBlock& block)
-        {
-            instance->setStateInformation (block.getData(), (int) block.getSize());
-        }
-
         // An LV2 plug-in hears of host changes, and its host of the plug-in's
         // values, only through the ports of a processed block (the framework's
         // own plug-in shows this in HostViewAfterStateLoad below).
         void exchangeValuesIfLv2()
         {
-            if (! isLv2())
-                return;
-
-            juce::AudioBuffer<float> buffer (2, setting().block);
-            buffer.clear();
-            juce::MidiBuffer midi;
-            instance->processBlock (buffer, midi);
+            if (isLv2())
+                runSilence (setting().block);
         }
 
         const HostedPlugin plugin { GetParam().isVst3, GetParam().isVst3 ? TAMSEL_VST3_BUNDLE : TAMSEL_LV2_BUNDLE, TAMSEL_LV2_URI };
-        std::unique_ptr<juce::AudioPluginInstance> instance;
         juce::Array<juce::AudioProcessorParameter*> parameters;
     };
 
@@ -195,114 +198,87 @@ namespace
     // parameter objects show values only as the plug-in's output port reports
     // them after a processed block, and the host hands its own pending changes
     // to the plug-in in that same block, after the load.
-    class HostViewAfterStateLoad : public ::testing::Test
+    class HostViewAfterStateLoad : public ::testing::Test, protected HostedInstance
     {
     protected:
         static constexpr double rate = 48000.0;
         static constexpr int block = 64;
 
-        std::unique_ptr<juce::AudioPluginInstance> create (bool isVst3)
+        // The probe prepared in the format, and its one parameter, as the host sees it.
+        juce::AudioProcessorParameter* start (bool isVst3)
         {
             const HostedPlugin probe (isVst3, isVst3 ? PROBE_VST3_BUNDLE : PROBE_LV2_BUNDLE, PROBE_LV2_URI);
             juce::String error;
-            auto instance = probe.createInstance (rate, block, error);
+            instance = probe.createInstance (rate, block, error);
             EXPECT_NE (instance, nullptr) << error;
 
-            if (instance != nullptr)
-            {
-                instance->setRateAndBufferSizeDetails (rate, block);
-                instance->prepareToPlay (rate, block);
-            }
+            if (instance == nullptr)
+                return nullptr;
 
-            return instance;
-        }
+            instance->setRateAndBufferSizeDetails (rate, block);
+            instance->prepareToPlay (rate, block);
 
-        static void run (juce::AudioPluginInstance& instance)
-        {
-            juce::AudioBuffer<float> buffer (2, block);
-            buffer.clear();
-            juce::MidiBuffer midi;
-            instance.processBlock (buffer, midi);
-        }
-
-        static juce::MemoryBlock save (juce::AudioPluginInstance& instance)
-        {
-            juce::MemoryBlock state;
-            instance.getStateInformation (state);
-            return state;
-        }
-
-        static void load (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
-        {
-            instance.setStateInformation (state.getData(), (int) state.getSize());
-        }
-
-        static juce::AudioProcessorParameter& levelOf (juce::AudioPluginInstance& instance)
-        {
-            for (auto* parameter : instance.getParameters())
+            for (auto* parameter : instance->getParameters())
                 if (parameter->getName (16) == "Level")
-                    return *parameter;
+                    return parameter;
 
-            return *instance.getParameters().getFirst();
+            return nullptr;
         }
+
+        void run() { runSilence (block); }
     };
 
     TEST_F (HostViewAfterStateLoad, Vst3HostSeesTheLoadedValueAtOnce)
     {
-        auto instance = create (true);
-        ASSERT_NE (instance, nullptr);
-        auto& level = levelOf (*instance);
-        ASSERT_EQ (level.getName (16), "Level");
+        auto* level = start (true);
+        ASSERT_NE (level, nullptr);
 
-        level.setValue (0.25f);
-        const auto saved = save (*instance);
-        level.setValue (0.75f);
-        load (*instance, saved);
+        level->setValue (0.25f);
+        const auto saved = save();
+        level->setValue (0.75f);
+        load (saved);
 
-        EXPECT_FLOAT_EQ (level.getValue(), 0.25f);
-        EXPECT_EQ (save (*instance), saved);
+        EXPECT_FLOAT_EQ (level->getValue(), 0.25f);
+        EXPECT_EQ (save(), saved);
     }
 
     TEST_F (HostViewAfterStateLoad, Lv2HostSeesTheLoadedValueOnlyAfterABlock)
     {
-        auto instance = create (false);
-        ASSERT_NE (instance, nullptr);
-        auto& level = levelOf (*instance);
-        ASSERT_EQ (level.getName (16), "Level");
+        auto* level = start (false);
+        ASSERT_NE (level, nullptr);
 
-        level.setValue (0.25f);
-        run (*instance);
-        const auto saved = save (*instance);
-        level.setValue (0.75f);
-        run (*instance);
-        load (*instance, saved);
+        level->setValue (0.25f);
+        run();
+        const auto saved = save();
+        level->setValue (0.75f);
+        run();
+        load (saved);
 
         // The plug-in holds the loaded value, its host does not show it yet.
-        EXPECT_EQ (save (*instance), saved);
-        EXPECT_FLOAT_EQ (level.getValue(), 0.75f);
+        EXPECT_EQ (save(), saved);
+        EXPECT_FLOAT_EQ (level->getValue(), 0.75f);
 
-        run (*instance);
-        EXPECT_FLOAT_EQ (level.getValue(), 0.25f);
+        run();
+        EXPECT_FLOAT_EQ (level->getValue(), 0.25f);
     }
 
     TEST_F (HostViewAfterStateLoad, Lv2HostHandsOverChangesMadeBeforeALoadAfterIt)
     {
-        auto instance = create (false);
-        ASSERT_NE (instance, nullptr);
-        auto& level = levelOf (*instance);
+        auto* level = start (false);
+        ASSERT_NE (level, nullptr);
 
-        level.setValue (0.25f);
-        run (*instance);
-        const auto saved = save (*instance);
+        level->setValue (0.25f);
+        run();
+        const auto saved = save();
 
         // A value set without a block in between is not in a save...
-        level.setValue (0.75f);
-        EXPECT_EQ (save (*instance), saved);
+        level->setValue (0.75f);
+        EXPECT_EQ (save(), saved);
 
         // ...and reaches the plug-in after a load that came later.
-        load (*instance, saved);
-        run (*instance);
-        EXPECT_FLOAT_EQ (level.getValue(), 0.75f);
-        EXPECT_NE (save (*instance), saved);
+        load (saved);
+        run();
+        EXPECT_FLOAT_EQ (level->getValue(), 0.75f);
+        EXPECT_NE (save(), saved);
     }
 }

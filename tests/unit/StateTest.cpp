@@ -2,10 +2,10 @@
 
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
+#include "support/RandomOrder.h"
 #include "support/StateBlockBytes.h"
 
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace
@@ -260,13 +260,7 @@ namespace
 
         const auto setRandomValues = [&]
         {
-            std::vector<int> order ((size_t) parameters.size());
-            std::iota (order.begin(), order.end(), 0);
-
-            for (auto i = order.size(); i > 1; --i)
-                std::swap (order[i - 1], order[(size_t) random.nextInt ((int) i)]);
-
-            for (const auto index : order)
+            for (const auto index : randomOrder (parameters.size(), random))
                 parameters[index]->setValueNotifyingHost (random.nextFloat());
         };
 
