@@ -299,6 +299,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock lock (stateLock);
         copy = apvts.copyState();
+        StateBlock::storeParameterValues (copy, apvts);
     }
 
     destData = StateBlock::encode (copy);
@@ -314,8 +315,19 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
+    // Taken before the replacement: the parameter state rewrites a switch's
+    // value in the tree as on or off.
+    const auto values = StateBlock::parameterValuesIn (tree, apvts);
+
     const juce::ScopedLock lock (stateLock);
     apvts.replaceState (tree);
+
+    // The parameter state moves only the parameters whose value differs from
+    // its own record of them, and a switch only to on or off. Every parameter
+    // is given the loaded value, and every listener, the host's among them,
+    // hears of it even when the value stays.
+    for (const auto& [parameter, value] : values)
+        parameter->setValueNotifyingHost (value);
 }
 
 juce::var PluginProcessor::getEXTRAState (juce::String id, juce::String treeType)

@@ -56,14 +56,12 @@ namespace
         return result;
     }
 
-    // The value the parameter takes for a stored value: clamped to its range
-    // and snapped to its steps, at the parameter's own precision. Written back
-    // into the tree, so the next save writes what was loaded.
-    double valueParameterTakes (const juce::RangedAudioParameter& parameter, double stored)
+    // The framework's boolean parameter keeps whatever normalised value it is
+    // given and reads it only as on or off; every other parameter holds the
+    // nearest step of its range.
+    bool keepsTheValueItIsGiven (const juce::RangedAudioParameter& parameter)
     {
-        const auto& range = parameter.getNormalisableRange();
-        const auto clamped = juce::jlimit ((double) range.start, (double) range.end, stored);
-        return (double) parameter.convertFrom0to1 (parameter.convertTo0to1 ((float) clamped));
+        return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
     }
 
     void appendMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
@@ -77,11 +75,14 @@ namespace
 
             juce::ValueTree element (Globals::pJUCETree);
             element.setProperty (idProperty, parameter->paramID, nullptr);
-            element.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+            element.setProperty (valueProperty, StateBlock::storedValueOf (*parameter), nullptr);
             tree.appendChild (element, nullptr);
         }
     }
 
+    // Every element that names a parameter ends up with the value that
+    // parameter takes from it, a missing or unreadable value giving the
+    // default, so that a save right after writes what was loaded.
     void sanitiseParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
     {
         appendMissingParameters (tree, state);
@@ -90,16 +91,60 @@ namespace
         {
             const auto* parameter = state.getParameter (child.getProperty (idProperty).toString());
 
-            if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            if (parameter == nullptr)
                 continue;
 
             const auto stored = StateBlock::readNumber (child.getProperty (valueProperty));
-            const auto value = stored ? valueParameterTakes (*parameter, *stored)
-                                      : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+            const auto normalised = stored ? StateBlock::normalisedValueFor (*parameter, *stored)
+                                           : parameter->getDefaultValue();
 
-            child.setProperty (valueProperty, value, nullptr);
+            child.setProperty (valueProperty, StateBlock::storedValueOf (*parameter, normalised), nullptr);
         }
     }
+}
+
+//==============================================================================
+// The stored value is the real value the parameter holds, which for a switch
+// that keeps the value it is given is that normalised value itself.
+float StateBlock::normalisedValueFor (const juce::RangedAudioParameter& parameter, double stored)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto clamped = (float) juce::jlimit ((double) range.start, (double) range.end, stored);
+
+    return keepsTheValueItIsGiven (parameter) ? range.convertTo0to1 (clamped)
+                                              : parameter.convertTo0to1 (clamped);
+}
+
+double StateBlock::storedValueOf (const juce::RangedAudioParameter& parameter, float normalised)
+{
+    const auto value = keepsTheValueItIsGiven (parameter) ? parameter.getNormalisableRange().convertFrom0to1 (normalised)
+                                                          : parameter.convertFrom0to1 (normalised);
+    return (double) value;
+}
+
+double StateBlock::storedValueOf (const juce::RangedAudioParameter& parameter)
+{
+    return storedValueOf (parameter, parameter.getValue());
+}
+
+StateBlock::ParameterValues StateBlock::parameterValuesIn (const juce::ValueTree& tree,
+                                                          const juce::AudioProcessorValueTreeState& state)
+{
+    ParameterValues values;
+
+    for (const auto& child : tree)
+        if (auto* parameter = state.getParameter (child.getProperty (idProperty).toString()))
+            if (const auto stored = readNumber (child.getProperty (valueProperty)))
+                values.emplace_back (parameter, normalisedValueFor (*parameter, *stored));
+
+    return values;
+}
+
+void StateBlock::storeParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
+{
+    for (auto child : tree)
+        if (const auto* parameter = state.getParameter (child.getProperty (idProperty).toString()))
+            child.setProperty (valueProperty, storedValueOf (*parameter), nullptr);
 }
 
 //==============================================================================

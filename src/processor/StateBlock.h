@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The binary block that carries the settings tree: the host keeps one in its
 // project, and every preset file is exactly one. Layout: the magic "VC2!",
@@ -44,9 +46,29 @@ public:
     //
     // Values are clamped and snapped as the parameter takes them, and written
     // back so that a save right after writes what was loaded; a value that is
-    // not a finite number loads the parameter's default.
+    // missing or not a finite number loads the parameter's default.
     static juce::ValueTree decodeParameterState (const void* data, size_t size,
                                                  const juce::AudioProcessorValueTreeState& state);
+
+    // The normalised value a parameter holds once it is given a stored value,
+    // exactly as its own class keeps it.
+    static float normalisedValueFor (const juce::RangedAudioParameter& parameter, double stored);
+
+    // The value a state stores for a parameter holding a normalised value
+    // (by default, the one it holds now): loading it gives that value back.
+    static double storedValueOf (const juce::RangedAudioParameter& parameter, float normalised);
+    static double storedValueOf (const juce::RangedAudioParameter& parameter);
+
+    // Writes the values the parameters hold into every element that names
+    // one, as a save must: the parameter state writes a switch's value only
+    // as on or off.
+    static void storeParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state);
+
+    // Each parameter that a decoded tree names, with the normalised value it
+    // is to take, in the tree's order (a later element naming the same
+    // parameter wins, as in the parameter state).
+    using ParameterValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
+    static ParameterValues parameterValuesIn (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state);
 
     // A stored number: a numeric value, or a text of at most maxNumberLength
     // characters that is a decimal number as a whole; nothing when it is not

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "../support/ScratchFolder.h"
+#include "HostedPlugin.h"
 
 // These tests see the plug-in only as a host does: through the built VST3
 // and LV2 bundles and the framework's plug-in hosting classes.
@@ -32,29 +33,13 @@ namespace
     protected:
         void SetUp() override
         {
-            if (GetParam().isVst3)
-                format = std::make_unique<juce::VST3PluginFormat>();
-            else
-                format = std::make_unique<juce::LV2PluginFormat>();
-
-            if (GetParam().isVst3)
-            {
-                format->findAllTypesForFile (types, TAMSEL_VST3_BUNDLE);
-            }
-            else
-            {
-                const auto bundles = juce::File (TAMSEL_LV2_BUNDLE).getParentDirectory();
-                format->searchPathsForPlugins (juce::FileSearchPath (bundles.getFullPathName()), false, false);
-                format->findAllTypesForFile (types, TAMSEL_LV2_URI);
-            }
-
-            ASSERT_EQ (types.size(), 1) << "the " << GetParam().name << " bundle was not found";
+            ASSERT_NE (plugin.getDescription(), nullptr) << "the " << GetParam().name << " bundle was not found";
         }
 
         std::unique_ptr<juce::AudioPluginInstance> createInstance()
         {
             juce::String error;
-            auto instance = format->createInstanceFromDescription (*types[0], hostRate, hostBlock, error);
+            auto instance = plugin.createInstance (hostRate, hostBlock, error);
             EXPECT_NE (instance, nullptr) << error;
             return instance;
         }
@@ -65,13 +50,12 @@ namespace
             instance.prepareToPlay (hostRate, hostBlock);
         }
 
-        std::unique_ptr<juce::AudioPluginFormat> format;
-        juce::OwnedArray<juce::PluginDescription> types;
+        const HostedPlugin plugin { GetParam().isVst3, GetParam().isVst3 ? TAMSEL_VST3_BUNDLE : TAMSEL_LV2_BUNDLE, TAMSEL_LV2_URI };
     };
 
     TEST_P (HostContract, DescribesAStereoEffectWithoutMidi)
     {
-        const auto& description = *types[0];
+        const auto& description = *plugin.getDescription();
         EXPECT_EQ (description.name, "Tamsel");
         EXPECT_FALSE (description.isInstrument);
 

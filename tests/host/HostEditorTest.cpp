@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../support/GuiTestSupport.h"
+#include "HostedPlugin.h"
 
 #include <cmath>
 #include <dlfcn.h>
@@ -72,26 +73,18 @@ protected:
             GTEST_SKIP() << "needs an X display";
         tolerateXErrors();
 
-        juce::OwnedArray<juce::PluginDescription> types;
-        if (GetParam().isVst3)
-        {
-            format = std::make_unique<juce::VST3PluginFormat>();
-            format->findAllTypesForFile (types, TAMSEL_VST3_BUNDLE);
-        }
-        else
-        {
-            format = std::make_unique<juce::LV2PluginFormat>();
-            const auto bundles = juce::File (TAMSEL_LV2_BUNDLE).getParentDirectory();
-            format->searchPathsForPlugins (juce::FileSearchPath (bundles.getFullPathName()), false, false);
-            format->findAllTypesForFile (types, TAMSEL_LV2_URI);
-        }
-        ASSERT_EQ (types.size(), 1) << "the " << GetParam().name << " bundle was not found";
+        const HostedPlugin plugin (GetParam().isVst3, GetParam().isVst3 ? TAMSEL_VST3_BUNDLE : TAMSEL_LV2_BUNDLE, TAMSEL_LV2_URI);
+        ASSERT_NE (plugin.getDescription(), nullptr) << "the " << GetParam().name << " bundle was not found";
 
         juce::String error;
-        instance = format->createInstanceFromDescription (*types[0], hostRate, hostBlock, error);
+        instance = plugin.createInstance (hostRate, hostBlock, error);
         ASSERT_NE (instance, nullptr) << error;
         instance->setRateAndBufferSizeDetails (hostRate, hostBlock);
         instance->prepareToPlay (hostRate, hostBlock);
+
+        // The LV2 hosting loads the plug-in's state again when it prepares it,
+        // and the plug-in reports every loaded value with the next block.
+        processBlock();
     }
 
     void TearDown() override
@@ -99,7 +92,6 @@ protected:
         if (instance != nullptr)
             instance->releaseResources();
         instance = nullptr;
-        format = nullptr;
     }
 
     // Opens the editor on the screen, as a host's plug-in window would.
@@ -124,7 +116,6 @@ protected:
         instance->processBlock (buffer, midi);
     }
 
-    std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

@@ -2,9 +2,11 @@
 
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
+#include "support/RandomOrder.h"
 #include "support/StateBlockBytes.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -203,14 +205,87 @@ namespace
         load (target, editedState ([] (juce::String& t)
         {
             t = t.replace ("<PARAM id=\"ov_tamsel_input_sldr\" value=\"0.0\"/>", "")
-                 .replace ("<PARAM id=\"ov_tamsel_eq_lpf_sldr\" value=\"4.0\"/>", "<PARAM id=\"ov_tamsel_eq_lpf_sldr\"/>");
+                 .replace ("<PARAM id=\"ov_tamsel_eq_lpf_sldr\" value=\"4.0\"/>", "<PARAM id=\"ov_tamsel_eq_lpf_sldr\"/>")
+                 .replace ("<PARAM id=\"ov_tamsel_eq_hpf_sldr\" value=\"0.0\"/>", "<PARAM id=\"ov_tamsel_eq_hpf_sldr\"/>");
         }));
 
         EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pInputSlider), 4.0f);
         EXPECT_FLOAT_EQ (valueOf (target, PluginProcessor::pLpfSlider), 4.0f);
 
-        // The parameter that the block lacked is written out after the others.
-        EXPECT_TRUE (xmlTextOf (save (target)).contains ("<PARAM id=\"ov_tamsel_input_sldr\" value=\"4.0\"/></Tamsel>"));
+        // The parameter that the block lacked is written out after the others,
+        // and the elements without a value are written in their place with the
+        // default they loaded, whether the parameter moved (LPF) or not (HPF).
+        const auto saved = xmlTextOf (save (target));
+        EXPECT_TRUE (saved.contains ("<PARAM id=\"ov_tamsel_input_sldr\" value=\"4.0\"/></Tamsel>")) << saved;
+        EXPECT_TRUE (saved.contains ("<PARAM id=\"ov_tamsel_eq_hgain_sldr\" value=\"0.0\"/><PARAM id=\"ov_tamsel_eq_hpf_sldr\" value=\"0.0\"/>"))
+            << saved;
+        EXPECT_TRUE (saved.contains ("<PARAM id=\"ov_tamsel_eq_lmgain_sldr\" value=\"0.0\"/><PARAM id=\"ov_tamsel_eq_lpf_sldr\" value=\"4.0\"/>"))
+            << saved;
+    }
+
+    // What each parameter holds for a normalised value set by a host: the
+    // framework's switch keeps the value itself, every other parameter snaps
+    // to its steps. A save and a load give back exactly what it held, even
+    // when the parameter was moved in between to a value that reads the same.
+    TEST_F (State, AParameterGetsBackExactlyWhatItHeldWhenSaved)
+    {
+        const struct { juce::String id; float set, other, held; } cases[] {
+            { PluginProcessor::pBypassBtn, 0.661f, 0.701f, 0.661f },
+            { PluginProcessor::pBypassBtn, 0.2f, 0.3f, 0.2f },
+            { PluginProcessor::pInfoDump, 0.53f, 0.97f, 1.0f },
+            { PluginProcessor::pHpfSlider, 0.53f, 0.6f, 0.5f },
+        };
+
+        for (const auto& c : cases)
+        {
+            auto* parameter = target.apvts.getParameter (c.id);
+            parameter->setValueNotifyingHost (c.set);
+            EXPECT_EQ (parameter->getValue(), c.held) << c.id;
+
+            const auto saved = save (target);
+            parameter->setValueNotifyingHost (c.other);
+            load (target, saved);
+
+            EXPECT_EQ (parameter->getValue(), c.held) << c.id;
+            EXPECT_EQ (save (target), saved) << c.id;
+        }
+
+        // The switch's mirror reads it as on or off.
+        target.apvts.getParameter (PluginProcessor::pBypassBtn)->setValueNotifyingHost (0.661f);
+        load (target, save (target));
+        EXPECT_EQ (target.bypassBtnValue.get(), 1.0f);
+    }
+
+    // Every parameter, set in a random order to random values, comes back from
+    // a save and a load of a state with other values exactly as it was.
+    TEST_F (State, RandomValuesOnEveryParameterSurviveASaveAndALoad)
+    {
+        juce::Random random (2205);
+        const auto parameters = target.getParameters();
+
+        const auto setRandomValues = [&]
+        {
+            for (const auto index : randomOrder (parameters.size(), random))
+                parameters[index]->setValueNotifyingHost (random.nextFloat());
+        };
+
+        for (int round = 0; round < 5; ++round)
+        {
+            setRandomValues();
+            const auto saved = save (target);
+            std::vector<float> held;
+
+            for (auto* parameter : parameters)
+                held.push_back (parameter->getValue());
+
+            setRandomValues();
+            load (target, saved);
+
+            for (int i = 0; i < parameters.size(); ++i)
+                EXPECT_EQ (parameters[i]->getValue(), held[(size_t) i]) << parameters[i]->getName (32) << ", round " << round;
+
+            EXPECT_EQ (save (target), saved) << "round " << round;
+        }
     }
 
     // The value a parameter takes is written back, so a save right after a
@@ -221,7 +296,7 @@ namespace
             { PluginProcessor::pLpfSlider, "400", 4.0 },                 // 0 to 4 position, above the range
             { PluginProcessor::pHpfSlider, "2.6", 3.0 },                 // snapped to the nearest step
             { PluginProcessor::pPhaseBtn, "-13.7", 0.0 },                // on/off, below the range
-            { PluginProcessor::pBypassBtn, "0.75", 1.0 },                // the host's bypass switch
+            { PluginProcessor::pBypassBtn, "-0.75", 0.0 },               // the host's bypass switch
             { PluginProcessor::pInputSlider, "3.14159", 3.14 },          // 0.01 steps
             { PluginProcessor::pThresholdSlider, "-1e3", -50.0 },
         };
