@@ -9,11 +9,6 @@
 namespace
 {
 
-bool isMessageThread() noexcept
-{
-    return juce::MessageManager::existsAndIsCurrentThread();
-}
-
 int toTimerPeriod (double ms) noexcept
 {
     return (int) juce::jlimit (1.0, (double) INT_MAX, ms);
@@ -112,6 +107,8 @@ API5500<SampleType>::API5500 (juce::String bandName)
     R2 = 1.0 / firstQ;
     h = 1.0 / (g * g + R2 * g + 1.0);
 
+    messageThread.markIfMessageThread();
+
     // Without a message manager (a test or a tool) the timer could never
     // fire; the band still jitters on every setter call.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -202,7 +199,7 @@ void API5500<SampleType>::setRandTime (double ms)
 
     // Timers may only be restarted on the message thread; from any other
     // thread the hand-over timer picks the new period up there.
-    if (isMessageThread())
+    if (messageThread.isCurrent())
         startTimer (timerId, toTimerPeriod (ms));
     else
         periodChangePending.store (true);
@@ -249,6 +246,8 @@ void API5500<SampleType>::timerCallback (int id)
 {
     if (id == periodHandOverTimerId)
     {
+        messageThread.markCurrent();
+
         if (periodChangePending.exchange (false))
             syncTimerPeriod();
 
@@ -260,7 +259,7 @@ void API5500<SampleType>::timerCallback (int id)
 
     jitterRequested.store (true);
 
-    if (isMessageThread())
+    if (messageThread.isCurrent())
         syncTimerPeriod();
 }
 

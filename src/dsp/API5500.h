@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ThreadMark.h"
+
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
@@ -82,7 +84,9 @@ public:
 
     /** The jitter timer asks for new jitter targets (drawn at the next
         beginBlock()) and, on the message thread, brings its period up to
-        date; the hand-over timer only does the latter. */
+        date; the hand-over timer only does the latter. The jitter request
+        may be made from any thread; the hand-over tick comes only from the
+        framework, on the message thread, which it marks as such. */
     void timerCallback (int id) override;
 
     /** Takes over the settings and jitter requests handed in since the last
@@ -151,6 +155,10 @@ private:
     std::atomic<bool> jitterRequested { false };
     std::atomic<bool> seedChanged { false };
     std::atomic<bool> periodChangePending { false };
+    // Marked at construction on the message thread and by every hand-over
+    // tick: the setters and the jitter request run on the audio thread too,
+    // where the framework may not be asked which thread it is.
+    ThreadMark messageThread;
 
     // What the processing thread runs with.
     double g = 0.0, h = 0.0, R2 = 0.0;

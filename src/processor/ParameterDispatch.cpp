@@ -85,6 +85,11 @@ juce::Atomic<float>* PluginProcessor::findMirror (const juce::String& id)
 
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    const CallbackGate::Entry entry (callbackGate);
+
+    if (! entry.isOpen())
+        return;
+
     markPresetModified (parameterID);
 
     // The info-dump button and the host's gain-reduction display have mirrors
@@ -203,8 +208,7 @@ void PluginProcessor::smoothChanged (float value)
 {
     const auto smooth = isOn (value);
 
-    for (auto* band : { &lBand, &lmBand, &mhBand, &hBand, &txtrFilter, &txhpFilter,
-                        &lpFilter, &hpFilter, &ultrasonicLpfFilter })
+    for (auto* band : allBands())
         band->setSmoothRandom (smooth);
 
     for (auto* filter : { scHighPass.get(), scHighShelf.get(), scLowShelf.get() })

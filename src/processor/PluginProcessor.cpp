@@ -134,6 +134,7 @@ PluginProcessor::PluginProcessor()
     for (auto& oversampler : eqOversamplers)
         oversampler->reset();
 
+    messageThread.markIfMessageThread();
     seedRandomObjects();
     setVoicingTarget (&voicingSelection);
     prepareEverything (processSpec.sampleRate(), (int) processSpec.load().maximumBlockSize);
@@ -142,7 +143,46 @@ PluginProcessor::PluginProcessor()
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }
 
-PluginProcessor::~PluginProcessor() = default;
+PluginProcessor::~PluginProcessor()
+{
+    stopEverythingThatCallsBack();
+}
+
+// A plug-in wrapper may destroy the processor on a thread of its own while the
+// message thread runs the processor's timers, the bands' jitter timers and the
+// parameter state's timer, and while a request of the hand-over is under way
+// there. Before any member goes: the message thread is held (it finishes the
+// message it is in, then waits until the last member is gone), the callbacks
+// under way on any thread finish and later ones are turned away, and the
+// listeners, timers and requests stop. When the message thread cannot be held
+// (it is waiting for this very thread, say) the gate alone keeps the callbacks
+// out, and the listeners stay until the parameter state goes, since removing
+// one races with the parameter state's own timer.
+void PluginProcessor::stopEverythingThatCallsBack()
+{
+    const auto messageThreadQuiet = messageThreadHold.hold (teardownWaitMs);
+    callbackGate.close();
+
+    if (messageThreadQuiet)
+        for (const auto& id : parameterIds)
+            apvts.removeParameterListener (id, this);
+
+    for (const auto id : { redDotTimer, meterFallTimer, holdTimerL, holdTimerR, handOverTimer,
+                           VoicingSelection::fadeOutTimer, VoicingSelection::fadeInTimer })
+        stopTimer (id);
+
+    for (auto* band : allBands())
+        for (const auto id : { API5500<double>::timerId, API5500<double>::periodHandOverTimerId })
+            band->stopTimer (id);
+
+    messageThreadRequests.takeAll();
+    setVoicingTarget (nullptr);
+}
+
+std::array<API5500<double>*, 9> PluginProcessor::allBands() noexcept
+{
+    return { &lpFilter, &hpFilter, &ultrasonicLpfFilter, &lBand, &lmBand, &mhBand, &hBand, &txtrFilter, &txhpFilter };
+}
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
@@ -273,6 +313,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
+    messageThread.markIfMessageThread();
     return new PluginEditor (*this);
 }
 
@@ -386,6 +427,14 @@ void PluginProcessor::stopRedDotWatcher()
 
 void PluginProcessor::timerCallback (int timerID)
 {
+    const CallbackGate::Entry entry (callbackGate);
+
+    if (! entry.isOpen())
+        return;
+
+    // Timers tick on the message thread, whichever thread it is now.
+    messageThread.markCurrent();
+
     switch (timerID)
     {
         case redDotTimer:

@@ -11,9 +11,12 @@
 #include "dsp/O2.h"
 #include "dsp/Soul.h"
 #include "dsp/Stk.h"
+#include "dsp/ThreadMark.h"
 #include "dsp/TibrelPunch.h"
 #include "presets/PresetManager.h"
+#include "processor/CallbackGate.h"
 #include "processor/Globals.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/MessageThreadRequests.h"
 #include "processor/PeakHold.h"
 #include "processor/SharedProcessSpec.h"
@@ -147,6 +150,14 @@ public:
     // defaults: the parameter layout reads each parameter's default from its
     // mirror, so the mirrors below are the one source of the defaults.
 
+private:
+    // Declared first so that they go last: while the destructor takes the
+    // members below apart, the message thread stays held (when it can be) and
+    // every callback is turned away.
+    MessageThreadHold messageThreadHold;
+    CallbackGate callbackGate;
+
+public:
     // 1. Identifier list and parameter mirrors.
     juce::Array<juce::String> parameterIds;
 
@@ -275,13 +286,20 @@ private:
     static constexpr int handOverPeriodMs = 20;
     static constexpr juce::uint32 peakHoldMs = 1000;
     static constexpr int biasSamplesPerStep = 500;
+    // How long a destructor off the message thread waits for the message
+    // thread to be held before it goes on with the callbacks turned away.
+    static constexpr int teardownWaitMs = 1000;
+    // The chain always runs on a stereo pair.
+    static constexpr int chainChannels = 2;
 
     std::array<juce::SmoothedValue<double>*, 12> allMeters() noexcept;
+    std::array<API5500<double>*, 9> allBands() noexcept;
+    void stopEverythingThatCallsBack();
     void resetMeters() noexcept;
     void applyRequestedMeterReset() noexcept;
     void requestMeterReset() noexcept;
-    void measureInputMeters (juce::AudioBuffer<double>& block, bool afterInputGain) noexcept;
-    void measureOutputMeters (juce::AudioBuffer<double>& block) noexcept;
+    void measureInputMeters (juce::AudioBuffer<double>& pair, bool afterInputGain) noexcept;
+    void measureOutputMeters (juce::AudioBuffer<double>& pair) noexcept;
     void advanceMeterFall() noexcept;
     void setMeterRampLengths (double sampleRate);
     void handleHoldTimer (int timerID);
@@ -316,6 +334,8 @@ private:
     static void replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept;
     template <typename Sample>
     void processInSlices (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+    template <typename Sample>
+    void processThroughPair (juce::AudioBuffer<Sample>& slice, juce::MidiBuffer& midi);
     void processSlice (juce::AudioBuffer<float>& slice, juce::MidiBuffer& midi);
     void processSlice (juce::AudioBuffer<double>& slice, juce::MidiBuffer& midi);
 
@@ -396,6 +416,9 @@ private:
     std::atomic<int> includedModuleLatency { 0 };
     int preparedBlockSize = 0;
     int biasSampleCount = 0;
+    // Audio thread: how many of the pair's channels the host gave (a mono
+    // block runs as a pair but moves only the left meters).
+    int meteredChannels = chainChannels;
 
     // The equaliser oversampler's latency in base-rate samples, truncated:
     // read by parameter changes on any thread.
@@ -412,6 +435,10 @@ private:
     // work carried out for the message thread never overlaps a preparation.
     juce::CriticalSection preparationLock;
     std::atomic<juce::Thread::ThreadID> preparingThread { nullptr };
+    // The message thread as it last showed itself (at construction,
+    // preparation or a timer tick), for the audio thread to compare with
+    // without asking the framework.
+    ThreadMark messageThread;
     class PreparationScope;
 
     // Only the message thread and preparations report latency; the lock keeps

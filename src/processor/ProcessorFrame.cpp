@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "dsp/OverSampling.h"
 #include "dsp/RampTarget.h"
 #include "processor/GainLaw.h"
 
@@ -19,42 +18,83 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
     processInSlices (buffer, midi);
 }
 
-// A host block longer than the prepared size is processed in slices of the
-// prepared size, so that no buffer ever has to grow on the audio thread.
+// Whatever buffer the host passes, the chain runs on a stereo pair of at most
+// the prepared size, so that no buffer has to grow on the audio thread and no
+// stage meets a channel that is not there:
+// - a block with no samples or no channels has nothing to process: the BIAS
+//   ramp holds and the meters drop to the floor;
+// - a block longer than the prepared size is processed in slices of it;
+// - a mono block is processed as a pair of two equal channels, and the host
+//   gets the left output;
+// - channels past the pair are cleared (they carry nothing of the strip).
 template <typename Sample>
 void PluginProcessor::processInSlices (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
     const auto total = buffer.getNumSamples();
+    const auto channels = buffer.getNumChannels();
 
-    if (total <= 0)
+    for (int ch = chainChannels; ch < channels; ++ch)
+        buffer.clear (ch, 0, total);
+
+    if (total <= 0 || channels <= 0)
     {
         stepBiasSmoother (0);
         requestMeterReset();
         return;
     }
 
-    const auto channels = juce::jmin (buffer.getNumChannels(), doubleBuffer.getNumChannels());
+    meteredChannels = juce::jmin (channels, chainChannels);
 
     for (int start = 0; start < total; start += preparedBlockSize)
     {
         const auto length = juce::jmin (preparedBlockSize, total - start);
-        juce::AudioBuffer<Sample> slice (buffer.getArrayOfWritePointers(), channels, start, length);
+        juce::AudioBuffer<Sample> slice (buffer.getArrayOfWritePointers(), meteredChannels, start, length);
         stepBiasSmoother (length);
         processSlice (slice, midi);
     }
 }
 
+// A stereo pair of doubles runs in place.
 void PluginProcessor::processSlice (juce::AudioBuffer<double>& slice, juce::MidiBuffer& midi)
 {
-    processBlockInDouble (slice, midi);
+    if (slice.getNumChannels() == chainChannels)
+        processBlockInDouble (slice, midi);
+    else
+        processThroughPair (slice, midi);
 }
 
 void PluginProcessor::processSlice (juce::AudioBuffer<float>& slice, juce::MidiBuffer& midi)
 {
-    juce::AudioBuffer<double> work (doubleBuffer.getArrayOfWritePointers(), slice.getNumChannels(), slice.getNumSamples());
-    convertFloatBufferToDouble (slice, work);
-    processBlockInDouble (work, midi);
-    convertDoubleBufferToFloat (work, slice);
+    processThroughPair (slice, midi);
+}
+
+// Through the prepared pair: each side from the host's channel of that side,
+// or from its left one when it has no right one; back to the host's channels.
+template <typename Sample>
+void PluginProcessor::processThroughPair (juce::AudioBuffer<Sample>& slice, juce::MidiBuffer& midi)
+{
+    const auto n = slice.getNumSamples();
+    juce::AudioBuffer<double> pair (doubleBuffer.getArrayOfWritePointers(), chainChannels, n);
+
+    for (int ch = 0; ch < chainChannels; ++ch)
+    {
+        const auto* source = slice.getReadPointer (juce::jmin (ch, slice.getNumChannels() - 1));
+        auto* destination = pair.getWritePointer (ch);
+
+        for (int i = 0; i < n; ++i)
+            destination[i] = (double) source[i];
+    }
+
+    processBlockInDouble (pair, midi);
+
+    for (int ch = 0; ch < slice.getNumChannels(); ++ch)
+    {
+        const auto* source = pair.getReadPointer (ch);
+        auto* destination = slice.getWritePointer (ch);
+
+        for (int i = 0; i < n; ++i)
+            destination[i] = (Sample) source[i];
+    }
 }
 
 void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)

@@ -12,14 +12,21 @@ void PluginProcessor::askMessageThread (MessageThreadRequests::Kind kind)
         carryOutRequests();
 }
 
+// Decided by thread ids kept in atomics: the framework's own question about
+// the message thread takes a mutex, and this runs on the audio thread too.
 bool PluginProcessor::mayCarryOutRequestsHere() const noexcept
 {
     return preparingThread.load() == juce::Thread::getCurrentThreadId()
-        || juce::MessageManager::existsAndIsCurrentThread();
+        || messageThread.isCurrent();
 }
 
 void PluginProcessor::carryOutRequests()
 {
+    const CallbackGate::Entry entry (callbackGate);
+
+    if (! entry.isOpen())
+        return;
+
     const auto work = messageThreadRequests.takeAll();
 
     if ((work & MessageThreadRequests::prepareEqualiser) != 0)

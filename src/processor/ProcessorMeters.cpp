@@ -75,9 +75,12 @@ void PluginProcessor::advanceMeterFall() noexcept
 }
 
 // Audio thread: the input meters of the channels whose tap sits before the
-// input gain (afterInputGain false) or after it (true).
-void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& block, bool afterInputGain) noexcept
+// input gain (afterInputGain false) or after it (true). Only the channels the
+// host gave are measured: a mono block, run as a pair, moves the left meters.
+void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& pair, bool afterInputGain) noexcept
 {
+    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
+                                     pair.getNumSamples());
     const auto left = (meterLPosValue.get() != 0.0f) == afterInputGain;
     const auto right = (meterRPosValue.get() != 0.0f) == afterInputGain;
 
@@ -105,8 +108,10 @@ void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& block, bool
 }
 
 // Audio thread, after the chain.
-void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& block) noexcept
+void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& pair) noexcept
 {
+    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
+                                     pair.getNumSamples());
     const juce::SpinLock::ScopedTryLockType lock (meterLock);
 
     if (! lock.isLocked())

@@ -40,6 +40,7 @@ private:
 
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    messageThread.markIfMessageThread();
     const PreparationScope preparation (*this);
     prepareEverything (sampleRate, samplesPerBlock);
 

@@ -37,8 +37,7 @@ void PluginProcessor::setRandomSeed (juce::int64 seed)
 
 void PluginProcessor::seedRandomObjects()
 {
-    for (auto* band : { &lpFilter, &hpFilter, &ultrasonicLpfFilter, &lBand, &lmBand, &mhBand, &hBand,
-                        &txtrFilter, &txhpFilter })
+    for (auto* band : allBands())
         band->setRandomSeed (random.nextInt64());
 
     compressor->setRandomSeed (random.nextInt64());
@@ -49,8 +48,7 @@ void PluginProcessor::seedRandomObjects()
 
 void PluginProcessor::setDriftEnabled (bool enabled)
 {
-    for (auto* band : { &lpFilter, &hpFilter, &ultrasonicLpfFilter, &lBand, &lmBand, &mhBand, &hBand,
-                        &txtrFilter, &txhpFilter })
+    for (auto* band : allBands())
         band->setJitterEnabled (enabled);
 
     ferrel.setDriftEnabled (enabled);

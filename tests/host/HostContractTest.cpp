@@ -2,8 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
+#include "../support/GuiTestSupport.h"
 #include "../support/ScratchFolder.h"
 #include "HostedPlugin.h"
 
@@ -253,6 +256,61 @@ namespace
                 classes.addTokens (line.fromFirstOccurrenceOf ("a ", false, false).upToLastOccurrenceOf (";", false, false), ",", "");
         classes.trim();
         EXPECT_EQ (classes.joinIntoString ("|"), "lv2:Plugin|lv2:EQPlugin|lv2:CompressorPlugin");
+    }
+
+    // Automation on an audio thread keeps the plug-in's hand-over busy (the
+    // equaliser and oversampling switches among the parameters) up to the
+    // moment each instance is destroyed. The LV2 wrapper runs the plug-in's
+    // timers on a message thread of its own, so the instance goes on another
+    // thread while they run, as it does in LV2 hosts.
+    TEST_P (HostContract, DestroyedWhileItsTimersAndHandOverRun)
+    {
+        juce::Random random (5);
+
+        for (int round = 0; round < 100; ++round)
+        {
+            auto instance = createInstance();
+            ASSERT_NE (instance, nullptr);
+            prepare (*instance);
+
+            std::atomic<bool> stop { false };
+            std::thread audio ([&]
+            {
+                juce::Random values (round);
+                juce::AudioBuffer<float> buffer (2, hostBlock);
+                juce::MidiBuffer midi;
+                const auto& parameters = instance->getParameters();
+
+                for (int n = 0; ! stop; ++n)
+                {
+                    for (auto* parameter : parameters)
+                        if (values.nextInt (4) == 0)
+                            parameter->setValueNotifyingHost (values.nextFloat());
+
+                    buffer.clear();
+                    instance->processBlock (buffer, midi);
+                }
+            });
+
+            GuiTest::pumpMessagesFor (10 + random.nextInt (60));
+            stop = true;
+            audio.join();
+
+            // A last block hands the switches over, and the destruction lands
+            // anywhere in the hand-over timer's period.
+            for (auto* parameter : instance->getParameters())
+                if (parameter->getName (64) == "EQ ACTV" || parameter->getName (64) == "OS SW")
+                    parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+
+            juce::AudioBuffer<float> buffer (2, hostBlock);
+            juce::MidiBuffer midi;
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            juce::Thread::sleep (random.nextInt (25));
+            instance.reset();
+        }
+
+        GuiTest::pumpMessagesFor (50);
     }
 
     // LV2 tools read the maker's mailbox from the bundle's description; an

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/TeardownStress.h"
 
 #include <atomic>
 #include <cmath>
 #include <thread>
+
+namespace juce
+{
+// The framework's own dispatch step (declared in its message loop source).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 // Built with ThreadSanitizer: a data race anywhere below makes the run fail
 // (the sanitizer's exit code), whatever the assertions say.
@@ -126,5 +133,14 @@ namespace
                                 && (processor.osButtonValue.get() != 0.0f || processor.processSpec.sampleRate() < 88200.0);
         EXPECT_EQ (processor.getLatencySamples(),
                    eqOversampled ? (int) processor.eqOversamplers[1]->getLatencyInSamples() : 0);
+    }
+
+    // Instances destroyed on a host thread while this thread, the message
+    // thread, runs their timers and the hand-over is busy.
+    TEST (Concurrency, InstancesDestroyedOffTheMessageThreadWhileItRunsTheirTimers)
+    {
+        const auto instances = 40;
+        EXPECT_EQ (TeardownStress::run (instances, [] { return juce::dispatchNextMessageOnSystemQueue (true); }),
+                   instances);
     }
 }
