@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -77,10 +78,12 @@ struct ConstantGains
     std::pair<double, double> next() noexcept { return { G, G }; }
 };
 
-// Sample by sample: the ramp steps for channel 0, then for channel 1.
+// Sample by sample: the ramp steps for channel 0, then for channel 1. The
+// ramp is a copy for the block, so it can live in registers; the band takes
+// it back afterwards.
 struct InterleavedRamp
 {
-    JitterRamp& ramp;
+    JitterRamp ramp;
     int steps;
 
     std::pair<double, double> next() noexcept
@@ -138,6 +141,7 @@ void API5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     s1.assign (std::max<size_t> (1, spec.numChannels), SampleType (0));
     s2.assign (s1.size(), SampleType (0));
     jitterStepsPerCall = (int) std::max (1.0, sampleRate * 1.0e-5);
+    gainScratch.assign (2 * (size_t) spec.maximumBlockSize, 0.0);
 
     settingsChanged.store (false);
     recompute();
@@ -398,15 +402,15 @@ void API5500<SampleType>::processPairWith (SampleType* left, SampleType* right, 
 }
 
 template <typename SampleType>
-void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept
+template <typename Use>
+void API5500<SampleType>::withPairGains (size_t numSamples, bool sampleBySample, Use&& use) noexcept
 {
-    jassert (blockBegun && s1.size() >= 2);
     const auto calls = 2 * numSamples;
 
     if (! activeSmoothRandom)
     {
         ConstantGains gains { rawJitteredGain };
-        processPairWith (left, right, numSamples, gains);
+        use (gains);
 
         // The unused ramp still advances at every call.
         for (size_t call = 0; call < calls && jitteredGainSmoothed.isSmoothing(); ++call)
@@ -418,14 +422,15 @@ void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size
     if (! jitteredGainSmoothed.isSmoothing())
     {
         ConstantGains gains { jitteredGainSmoothed.getCurrentValue() };
-        processPairWith (left, right, numSamples, gains);
+        use (gains);
         return;
     }
 
     if (sampleBySample)
     {
         InterleavedRamp gains { jitteredGainSmoothed, jitterStepsPerCall };
-        processPairWith (left, right, numSamples, gains);
+        use (gains);
+        jitteredGainSmoothed = gains.ramp;
         return;
     }
 
@@ -433,8 +438,44 @@ void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size
     for (size_t i = 0; i < numSamples; ++i)
         gains.second.skip (jitterStepsPerCall);
 
-    processPairWith (left, right, numSamples, gains);
+    use (gains);
     jitteredGainSmoothed = gains.second;
+}
+
+template <typename SampleType>
+void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept
+{
+    jassert (blockBegun && s1.size() >= 2);
+    withPairGains (numSamples, sampleBySample, [&] (auto& gains) { processPairWith (left, right, numSamples, gains); });
+}
+
+template <typename SampleType>
+const double* API5500<SampleType>::pairGains (size_t numSamples, bool sampleBySample, size_t& stride) noexcept
+{
+    jassert (2 * numSamples <= gainScratch.size());
+    const double* result = constantGainPair;
+    stride = 0;
+
+    withPairGains (numSamples, sampleBySample, [&] (auto& gains) {
+        if constexpr (std::is_same_v<std::decay_t<decltype (gains)>, ConstantGains>)
+        {
+            constantGainPair[0] = constantGainPair[1] = gains.G;
+        }
+        else
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const auto G = gains.next();
+                gainScratch[2 * i] = G.first;
+                gainScratch[2 * i + 1] = G.second;
+            }
+
+            result = gainScratch.data();
+            stride = 2;
+        }
+    });
+
+    return result;
 }
 
 template <typename SampleType>

@@ -130,6 +130,14 @@ private:
     void syncTimerPeriod();
 
     void processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept;
+    /** Hands the gains of a two-channel block (in the order asked for) to
+        use(gains), advancing the jitter ramp as the block does. */
+    template <typename Use>
+    void withPairGains (size_t numSamples, bool sampleBySample, Use&& use) noexcept;
+    /** The gains of a two-channel block, left and right for each sample in
+        turn, with the ramp advanced as the block does; a stride of 0 means
+        one pair of gains for the whole block. */
+    const double* pairGains (size_t numSamples, bool sampleBySample, size_t& stride) noexcept;
     template <typename Gains>
     void processPairWith (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept;
     template <int mode, typename Gains>
@@ -165,6 +173,10 @@ private:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> jitteredGainSmoothed;
     juce::Random random;
     bool blockBegun = false;
+    std::vector<double> gainScratch;
+    double constantGainPair[2] {};
+
+    friend class API5500Cascade;
 
     juce::String name;
 };
