@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 namespace
@@ -21,7 +20,7 @@ int toTimerPeriod (double ms) noexcept
 }
 
 using Modes = API5500<double>;
-using JitterRamp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+using JitterRamp = API5500<double>::JitterRamp;
 
 struct SvfCoefficients
 {
@@ -79,8 +78,7 @@ struct ConstantGains
 };
 
 // Sample by sample: the ramp steps for channel 0, then for channel 1. The
-// ramp is a copy for the block, so it can live in registers; the band takes
-// it back afterwards.
+// ramp is the block's copy, so it can live in registers.
 struct InterleavedRamp
 {
     JitterRamp ramp;
@@ -93,8 +91,7 @@ struct InterleavedRamp
     }
 };
 
-// Channel by channel: channel 1's sample i sees the ramp a whole block of
-// calls further on than channel 0's.
+// Channel by channel: each channel's own copy of the ramp.
 struct ChannelRamps
 {
     JitterRamp first, second;
@@ -141,7 +138,6 @@ void API5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     s1.assign (std::max<size_t> (1, spec.numChannels), SampleType (0));
     s2.assign (s1.size(), SampleType (0));
     jitterStepsPerCall = (int) std::max (1.0, sampleRate * 1.0e-5);
-    gainScratch.assign (2 * (size_t) spec.maximumBlockSize, 0.0);
 
     settingsChanged.store (false);
     recompute();
@@ -402,44 +398,82 @@ void API5500<SampleType>::processPairWith (SampleType* left, SampleType* right, 
 }
 
 template <typename SampleType>
-template <typename Use>
-void API5500<SampleType>::withPairGains (size_t numSamples, bool sampleBySample, Use&& use) noexcept
+typename API5500<SampleType>::PairGains API5500<SampleType>::startPairGains (size_t numSamples, bool sampleBySample) noexcept
 {
-    const auto calls = 2 * numSamples;
+    using Kind = typename PairGains::Kind;
+    PairGains gains { Kind::constant, rawJitteredGain, jitteredGainSmoothed, jitteredGainSmoothed, jitterStepsPerCall };
 
     if (! activeSmoothRandom)
-    {
-        ConstantGains gains { rawJitteredGain };
-        use (gains);
-
-        // The unused ramp still advances at every call.
-        for (size_t call = 0; call < calls && jitteredGainSmoothed.isSmoothing(); ++call)
-            jitteredGainSmoothed.skip (jitterStepsPerCall);
-
-        return;
-    }
+        return gains;
 
     if (! jitteredGainSmoothed.isSmoothing())
     {
-        ConstantGains gains { jitteredGainSmoothed.getCurrentValue() };
-        use (gains);
-        return;
+        gains.G = jitteredGainSmoothed.getCurrentValue();
+        return gains;
     }
 
     if (sampleBySample)
     {
-        InterleavedRamp gains { jitteredGainSmoothed, jitterStepsPerCall };
-        use (gains);
-        jitteredGainSmoothed = gains.ramp;
-        return;
+        gains.kind = Kind::interleaved;
+        return gains;
     }
 
-    ChannelRamps gains { jitteredGainSmoothed, jitteredGainSmoothed, jitterStepsPerCall };
+    // Channel by channel: channel 1's sample i sees the ramp a whole block of
+    // calls further on than channel 0's.
+    gains.kind = Kind::channelByChannel;
     for (size_t i = 0; i < numSamples; ++i)
         gains.second.skip (jitterStepsPerCall);
 
-    use (gains);
-    jitteredGainSmoothed = gains.second;
+    return gains;
+}
+
+template <typename SampleType>
+void API5500<SampleType>::finishPairGains (const PairGains& gains, size_t numSamples) noexcept
+{
+    using Kind = typename PairGains::Kind;
+
+    if (gains.kind == Kind::interleaved)
+        jitteredGainSmoothed = gains.first;
+    else if (gains.kind == Kind::channelByChannel)
+        jitteredGainSmoothed = gains.second;
+    else if (! activeSmoothRandom)
+        // The unused ramp still advances at every call.
+        for (size_t call = 0; call < 2 * numSamples && jitteredGainSmoothed.isSmoothing(); ++call)
+            jitteredGainSmoothed.skip (jitterStepsPerCall);
+}
+
+template <typename SampleType>
+template <typename Use>
+void API5500<SampleType>::withPairGains (size_t numSamples, bool sampleBySample, Use&& use) noexcept
+{
+    using Kind = typename PairGains::Kind;
+    auto pairGains = startPairGains (numSamples, sampleBySample);
+
+    switch (pairGains.kind)
+    {
+        case Kind::constant:
+        {
+            ConstantGains gains { pairGains.G };
+            use (gains);
+            break;
+        }
+        case Kind::interleaved:
+        {
+            InterleavedRamp gains { pairGains.first, pairGains.steps };
+            use (gains);
+            pairGains.first = gains.ramp;
+            break;
+        }
+        case Kind::channelByChannel:
+        {
+            ChannelRamps gains { pairGains.first, pairGains.second, pairGains.steps };
+            use (gains);
+            pairGains.second = gains.second;
+            break;
+        }
+    }
+
+    finishPairGains (pairGains, numSamples);
 }
 
 template <typename SampleType>
@@ -447,35 +481,6 @@ void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size
 {
     jassert (blockBegun && s1.size() >= 2);
     withPairGains (numSamples, sampleBySample, [&] (auto& gains) { processPairWith (left, right, numSamples, gains); });
-}
-
-template <typename SampleType>
-const double* API5500<SampleType>::pairGains (size_t numSamples, bool sampleBySample, size_t& stride) noexcept
-{
-    jassert (2 * numSamples <= gainScratch.size());
-    const double* result = constantGainPair;
-    stride = 0;
-
-    withPairGains (numSamples, sampleBySample, [&] (auto& gains) {
-        if constexpr (std::is_same_v<std::decay_t<decltype (gains)>, ConstantGains>)
-        {
-            constantGainPair[0] = constantGainPair[1] = gains.G;
-        }
-        else
-        {
-            for (size_t i = 0; i < numSamples; ++i)
-            {
-                const auto G = gains.next();
-                gainScratch[2 * i] = G.first;
-                gainScratch[2 * i + 1] = G.second;
-            }
-
-            result = gainScratch.data();
-            stride = 2;
-        }
-    });
-
-    return result;
 }
 
 template <typename SampleType>

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 /** One equaliser band on a topology-preserving state-variable filter, with a
@@ -115,6 +116,38 @@ public:
     /** The gain the output modes use now (processing thread). */
     double getJitteredGain() const noexcept;
 
+    using JitterRamp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+
+    /** The gains of a two-channel block's samples, left and right, in the
+        order the one-channel-at-a-time loops would advance the jitter ramp.
+        The ramps are the block's own copies; finishPairGains() hands them
+        back to the band. */
+    struct PairGains
+    {
+        enum class Kind { constant, interleaved, channelByChannel };
+
+        Kind kind;
+        double G;
+        JitterRamp first, second;
+        int steps;
+
+        std::pair<double, double> next() noexcept
+        {
+            switch (kind)
+            {
+                case Kind::interleaved:
+                {
+                    const auto left = first.skip (steps);
+                    return { left, first.skip (steps) };
+                }
+                case Kind::channelByChannel: return { first.skip (steps), second.skip (steps) };
+                case Kind::constant:         break;
+            }
+
+            return { G, G };
+        }
+    };
+
 private:
     void recompute() noexcept;
     void drawJitter() noexcept;
@@ -130,14 +163,13 @@ private:
     void syncTimerPeriod();
 
     void processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept;
+    PairGains startPairGains (size_t numSamples, bool sampleBySample) noexcept;
+    void finishPairGains (const PairGains& gains, size_t numSamples) noexcept;
     /** Hands the gains of a two-channel block (in the order asked for) to
-        use(gains), advancing the jitter ramp as the block does. */
+        use(gains) in a form of their own kind, advancing the jitter ramp as
+        the block does. */
     template <typename Use>
     void withPairGains (size_t numSamples, bool sampleBySample, Use&& use) noexcept;
-    /** The gains of a two-channel block, left and right for each sample in
-        turn, with the ramp advanced as the block does; a stride of 0 means
-        one pair of gains for the whole block. */
-    const double* pairGains (size_t numSamples, bool sampleBySample, size_t& stride) noexcept;
     template <typename Gains>
     void processPairWith (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept;
     template <int mode, typename Gains>
@@ -170,11 +202,9 @@ private:
     bool activeSmoothRandom = false;
     int jitterStepsPerCall = 1;
     double rawJitteredGain = 1.0;
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> jitteredGainSmoothed;
+    JitterRamp jitteredGainSmoothed;
     juce::Random random;
     bool blockBegun = false;
-    std::vector<double> gainScratch;
-    double constantGainPair[2] {};
 
     friend class API5500Cascade;
 

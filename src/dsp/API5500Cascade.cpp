@@ -33,7 +33,7 @@ inline Lanes load (const double* left, const double* right, size_t i) noexcept
 {
     return { _mm_loadh_pd (_mm_load_sd (left + i), right + i) };
 }
-inline Lanes loadPair (const double* pair) noexcept { return { _mm_loadu_pd (pair) }; }
+inline Lanes lanes (std::pair<double, double> x) noexcept { return { _mm_set_pd (x.second, x.first) }; }
 inline void store (Lanes x, double* left, double* right, size_t i) noexcept
 {
     _mm_store_sd (left + i, x.v);
@@ -62,7 +62,7 @@ struct LaneMask
 
 inline Lanes both (double x) noexcept { return { x, x }; }
 inline Lanes load (const double* left, const double* right, size_t i) noexcept { return { left[i], right[i] }; }
-inline Lanes loadPair (const double* pair) noexcept { return { pair[0], pair[1] }; }
+inline Lanes lanes (std::pair<double, double> x) noexcept { return { x.first, x.second }; }
 inline void store (Lanes x, double* left, double* right, size_t i) noexcept
 {
     left[i] = x.l;
@@ -85,8 +85,7 @@ struct Stage
     Lanes g, gPlusR2, h;
     LaneMask takesLowPass, takesHighPass, addsDry, isBell;
     Lanes mixGain, q, threeQ;
-    const double* gains;
-    size_t gainStride;
+    Band::PairGains gains;
     Lanes z1, z2;
 };
 
@@ -97,7 +96,7 @@ constexpr int anyMode = -1;
 // One sample of one band, both channels: the band's state-variable step and
 // output exactly as its one-channel form writes them.
 template <int mode>
-inline Lanes step (Stage& s, Lanes in, size_t i) noexcept
+inline Lanes step (Stage& s, Lanes in) noexcept
 {
     const auto yHP = s.h * (in - s.gPlusR2 * s.z1 - s.z2);
     const auto gHP = s.g * yHP;
@@ -107,7 +106,7 @@ inline Lanes step (Stage& s, Lanes in, size_t i) noexcept
     const auto yLP = gBP + s.z2;
     s.z2 = gBP + yLP;
 
-    const auto G = loadPair (s.gains + i * s.gainStride);
+    const auto G = lanes (s.gains.next());
 
     if constexpr (mode == Band::lowShelfMode)
         return s.mixGain * in + G * yLP / s.q;
@@ -139,7 +138,7 @@ inline void stepIfInBlock (Stage (&stages)[numStages], double* left, double* rig
 
     // Unsigned: a sample before the first wraps round past the end.
     if (i < numSamples)
-        store (step<mode> (stages[b], load (left, right, i), i), left, right, i);
+        store (step<mode> (stages[b], load (left, right, i)), left, right, i);
 }
 
 template <size_t numStages, int... modes, size_t... b>
@@ -153,7 +152,7 @@ template <size_t numStages, int... modes, size_t... b>
 inline void passInside (Stage (&stages)[numStages], double* left, double* right, size_t j,
                         std::integer_sequence<int, modes...>, std::index_sequence<b...>) noexcept
 {
-    ((store (step<modes> (stages[b], load (left, right, j - b * lag), j - b * lag), left, right, j - b * lag)), ...);
+    ((store (step<modes> (stages[b], load (left, right, j - b * lag)), left, right, j - b * lag)), ...);
 }
 
 template <int... modes, size_t numStages>
@@ -192,7 +191,7 @@ void API5500Cascade::process (const Bands& bands, const juce::dsp::AudioBlock<do
         band->snapToZero();
 }
 
-// Two channels, each band prepared for two and for a block this long.
+// Two channels, each band prepared for two.
 bool API5500Cascade::canFuse (const Bands& bands, const juce::dsp::AudioBlock<double>& block) noexcept
 {
     const auto numSamples = block.getNumSamples();
@@ -201,7 +200,7 @@ bool API5500Cascade::canFuse (const Bands& bands, const juce::dsp::AudioBlock<do
         return false;
 
     for (auto* band : bands)
-        if (std::min (block.getNumChannels(), band->s1.size()) != 2 || band->gainScratch.size() < 2 * numSamples)
+        if (std::min (block.getNumChannels(), band->s1.size()) != 2)
             return false;
 
     return true;
@@ -230,8 +229,6 @@ void API5500Cascade::processFused (const Bands& bands, double* left, double* rig
     {
         auto& band = *bands[b];
         const auto mode = band.activeType;
-        size_t stride = 0;
-        const auto* gains = band.pairGains (numSamples, order == Order::sampleBySample, stride);
 
         stages[b] = { both (band.g), both (band.g + band.R2), both (band.h),
                       allSet (mode == Band::lowPassMode || mode == Band::lowShelfMode),
@@ -239,7 +236,7 @@ void API5500Cascade::processFused (const Bands& bands, double* left, double* rig
                       allSet (mode == Band::lowShelfMode || mode == Band::highShelfMode || mode == Band::bellMode),
                       allSet (mode == Band::bellMode),
                       both (band.activeMixGain), both (band.activeQ), both (3.0 * band.activeQ),
-                      gains, stride,
+                      band.startPairGains (numSamples, order == Order::sampleBySample),
                       load (band.s1.data(), band.s1.data() + 1, 0), load (band.s2.data(), band.s2.data() + 1, 0) };
     }
 
@@ -263,5 +260,6 @@ void API5500Cascade::processFused (const Bands& bands, double* left, double* rig
     {
         store (stages[b].z1, bands[b]->s1.data(), bands[b]->s1.data() + 1, 0);
         store (stages[b].z2, bands[b]->s2.data(), bands[b]->s2.data() + 1, 0);
+        bands[b]->finishPairGains (stages[b].gains, numSamples);
     }
 }
