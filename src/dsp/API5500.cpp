@@ -20,7 +20,7 @@ int toTimerPeriod (double ms) noexcept
 }
 
 using Modes = API5500<double>;
-using JitterRamp = API5500<double>::JitterRamp;
+using JitterRamp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
 
 struct SvfCoefficients
 {
