@@ -77,7 +77,6 @@ inline LaneMask atLeastZero (Lanes x) noexcept { return { x.l >= 0.0, x.r >= 0.0
 inline LaneMask allSet (bool set) noexcept { return { set, set }; }
 #endif
 
-
 // What one band needs for a block: its coefficients, which of its outputs it
 // gives and how, its gains and its state, left and right side by side.
 struct Stage
@@ -89,8 +88,7 @@ struct Stage
     Lanes z1, z2;
 };
 
-// A band whose output is picked per block from its mode, for the chains the
-// equaliser never runs; the equaliser's own modes have a step each.
+// A band whose output is picked per block from its mode.
 constexpr int anyMode = -1;
 
 // One sample of one band, both channels: the band's state-variable step and
@@ -175,6 +173,26 @@ void runStages (Stage (&stages)[numStages], double* left, double* right, size_t 
     for (; j < passes; ++j)
         passAtEdge (stages, left, right, j, numSamples, modeList, bands);
 }
+// The equaliser's chains (a shelf or a bell at either end, bells between) each
+// have a loop of their own; any other chain picks its outputs per block.
+void runChain (Stage (&stages)[API5500Cascade::numBands], const std::array<int, API5500Cascade::numBands>& modes,
+               double* left, double* right, size_t numSamples) noexcept
+{
+    constexpr auto bell = Band::bellMode, lowShelf = Band::lowShelfMode, highShelf = Band::highShelfMode;
+    const auto middleBells = modes[1] == bell && modes[2] == bell;
+    const auto first = modes[0], last = modes[3];
+
+    if (middleBells && first == lowShelf && last == highShelf)
+        runStages<lowShelf, bell, bell, highShelf> (stages, left, right, numSamples);
+    else if (middleBells && first == lowShelf && last == bell)
+        runStages<lowShelf, bell, bell, bell> (stages, left, right, numSamples);
+    else if (middleBells && first == bell && last == highShelf)
+        runStages<bell, bell, bell, highShelf> (stages, left, right, numSamples);
+    else if (middleBells && first == bell && last == bell)
+        runStages<bell, bell, bell, bell> (stages, left, right, numSamples);
+    else
+        runStages<anyMode, anyMode, anyMode, anyMode> (stages, left, right, numSamples);
+}
 } // namespace
 
 void API5500Cascade::process (const Bands& bands, const juce::dsp::AudioBlock<double>& block, Order order) noexcept
@@ -240,21 +258,8 @@ void API5500Cascade::processFused (const Bands& bands, double* left, double* rig
                       load (band.s1.data(), band.s1.data() + 1, 0), load (band.s2.data(), band.s2.data() + 1, 0) };
     }
 
-    // The equaliser's chains: a shelf or a bell at either end, bells between.
-    const auto first = bands[0]->activeType, last = bands[3]->activeType;
-    const auto middleBells = bands[1]->activeType == Band::bellMode && bands[2]->activeType == Band::bellMode;
-    constexpr auto bell = Band::bellMode, lowShelf = Band::lowShelfMode, highShelf = Band::highShelfMode;
-
-    if (middleBells && first == lowShelf && last == highShelf)
-        runStages<lowShelf, bell, bell, highShelf> (stages, left, right, numSamples);
-    else if (middleBells && first == lowShelf && last == bell)
-        runStages<lowShelf, bell, bell, bell> (stages, left, right, numSamples);
-    else if (middleBells && first == bell && last == highShelf)
-        runStages<bell, bell, bell, highShelf> (stages, left, right, numSamples);
-    else if (middleBells && first == bell && last == bell)
-        runStages<bell, bell, bell, bell> (stages, left, right, numSamples);
-    else
-        runStages<anyMode, anyMode, anyMode, anyMode> (stages, left, right, numSamples);
+    runChain (stages, { bands[0]->activeType, bands[1]->activeType, bands[2]->activeType, bands[3]->activeType },
+              left, right, numSamples);
 
     for (size_t b = 0; b < numBands; ++b)
     {
