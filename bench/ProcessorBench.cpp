@@ -1,6 +1,9 @@
 #include "BenchSupport.h"
+#include "dsp/KernelTarget.h"
 #include "processor/PluginProcessor.h"
+#include "voicing/VoicingSets.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,8 +27,35 @@ namespace
                  { P::pLineAmpSlider, 1 } };
     }
 
+    // Every section of the strip on: the equaliser on and oversampled with
+    // all four gains away from zero, the compressor pulling down, punch, both
+    // filters in and the widener on, in one voicing set.
+    Settings everySection (Voicing::VoicingSet set)
+    {
+        Settings settings { { P::pEqActvBtn, 1 }, { P::pOsButton, 1 }, { P::pEqLGainSlider, 3 },
+                            { P::pEqLMGainSlider, -2 }, { P::pEqMHGainSlider, 2 }, { P::pEqHGainSlider, -3 },
+                            { P::pCompButton, 1 }, { P::pThresholdSlider, -20 }, { P::pPunchSldr, 2 },
+                            { P::pHpfSlider, 2 }, { P::pLpfSlider, 2 }, { P::pWidenerBtn, 1 } };
+
+        // The four voicing switches, the first combination that selects the set.
+        for (int bits = 0; bits < 16; ++bits)
+        {
+            const float analog = (float) (bits & 1), summing = (float) ((bits >> 1) & 1);
+            const float lineAmp = (float) ((bits >> 2) & 1), lineAmpMode = (float) ((bits >> 3) & 1);
+
+            if (Voicing::chooseVoicingSet (analog, summing, lineAmp, lineAmpMode) == set)
+            {
+                settings.insert (settings.end(), { { P::pOmbraCreskSlider, analog }, { P::px2x8Slider, summing },
+                                                   { P::pLineAmpSlider, lineAmp }, { P::pLineAmpModeSlider, lineAmpMode } });
+                break;
+            }
+        }
+
+        return settings;
+    }
+
     template <typename Sample>
-    void processorBlock (benchmark::State& state, Settings (*makeSettings)(), double rate)
+    void processorBlock (benchmark::State& state, const std::function<Settings()>& makeSettings, double rate)
     {
         juce::ScopedJuceInitialiser_GUI framework;
         PluginProcessor processor;
@@ -45,6 +75,7 @@ namespace
 
         // Whole host callbacks per second, next to the real-time factor.
         state.counters["blocks"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+        state.SetLabel ("kernels " + KernelTarget::nameOf (KernelTarget::current()));
     }
 }
 
@@ -53,9 +84,9 @@ namespace
     // The strip as it opens and with every stage on, at the common rate and at
     // twice it, each in double and in float.
     template <typename Sample>
-    void registerStrip (const char* settingsName, Settings (*makeSettings)(), double rate)
+    void registerStrip (const juce::String& settingsName, std::function<Settings()> makeSettings, double rate)
     {
-        const auto name = juce::String ("Processor/") + settingsName + (sizeof (Sample) == 8 ? "/double/" : "/float/")
+        const auto name = "Processor/" + settingsName + (sizeof (Sample) == 8 ? "/double/" : "/float/")
                           + juce::String ((int) rate / 1000) + "k/" + juce::String (bench::blockSize);
 
         benchmark::RegisterBenchmark (name.toRawUTF8(), [makeSettings, rate] (benchmark::State& state)
@@ -73,6 +104,15 @@ namespace
             {
                 registerStrip<double> (settingsName, settings, rate);
                 registerStrip<float> (settingsName, settings, rate);
+            }
+
+            // Each voicing set with every section on, in single precision as
+            // hosts mostly call the strip.
+            for (int index = 0; index < Voicing::numVoicingSets; ++index)
+            {
+                const auto set = static_cast<Voicing::VoicingSet> (index);
+                registerStrip<float> (juce::String ("everySection/") + Voicing::getVoicingSetData (set).name,
+                                      [set] { return everySection (set); }, rate);
             }
         }
 

@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
     libhwy-dev
     xvfb xdotool imagemagick
+    qemu-user
 )
 
 missing=()

@@ -72,10 +72,11 @@ struct ConstantGains
     std::pair<double, double> next() noexcept { return { G, G }; }
 };
 
-// Sample by sample: the ramp steps for channel 0, then for channel 1.
+// Sample by sample: the ramp steps for channel 0, then for channel 1. The
+// ramp is the block's copy, so it can live in registers.
 struct InterleavedRamp
 {
-    JitterRamp& ramp;
+    JitterRamp ramp;
     int steps;
 
     std::pair<double, double> next() noexcept
@@ -85,8 +86,7 @@ struct InterleavedRamp
     }
 };
 
-// Channel by channel: channel 1's sample i sees the ramp a whole block of
-// calls further on than channel 0's.
+// Channel by channel: each channel's own copy of the ramp.
 struct ChannelRamps
 {
     JitterRamp first, second;
@@ -397,43 +397,89 @@ void API5500<SampleType>::processPairWith (SampleType* left, SampleType* right, 
 }
 
 template <typename SampleType>
-void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept
+typename API5500<SampleType>::PairGains API5500<SampleType>::startPairGains (size_t numSamples, bool sampleBySample) noexcept
 {
-    jassert (blockBegun && s1.size() >= 2);
-    const auto calls = 2 * numSamples;
+    using Kind = typename PairGains::Kind;
+    PairGains gains { Kind::constant, rawJitteredGain, jitteredGainSmoothed, jitteredGainSmoothed, jitterStepsPerCall };
 
     if (! activeSmoothRandom)
-    {
-        ConstantGains gains { rawJitteredGain };
-        processPairWith (left, right, numSamples, gains);
-
-        // The unused ramp still advances at every call.
-        for (size_t call = 0; call < calls && jitteredGainSmoothed.isSmoothing(); ++call)
-            jitteredGainSmoothed.skip (jitterStepsPerCall);
-
-        return;
-    }
+        return gains;
 
     if (! jitteredGainSmoothed.isSmoothing())
     {
-        ConstantGains gains { jitteredGainSmoothed.getCurrentValue() };
-        processPairWith (left, right, numSamples, gains);
-        return;
+        gains.G = jitteredGainSmoothed.getCurrentValue();
+        return gains;
     }
 
     if (sampleBySample)
     {
-        InterleavedRamp gains { jitteredGainSmoothed, jitterStepsPerCall };
-        processPairWith (left, right, numSamples, gains);
-        return;
+        gains.kind = Kind::interleaved;
+        return gains;
     }
 
-    ChannelRamps gains { jitteredGainSmoothed, jitteredGainSmoothed, jitterStepsPerCall };
+    // Channel by channel: channel 1's sample i sees the ramp a whole block of
+    // calls further on than channel 0's.
+    gains.kind = Kind::channelByChannel;
     for (size_t i = 0; i < numSamples; ++i)
         gains.second.skip (jitterStepsPerCall);
 
-    processPairWith (left, right, numSamples, gains);
-    jitteredGainSmoothed = gains.second;
+    return gains;
+}
+
+template <typename SampleType>
+void API5500<SampleType>::finishPairGains (const PairGains& gains, size_t numSamples) noexcept
+{
+    using Kind = typename PairGains::Kind;
+
+    if (gains.kind == Kind::interleaved)
+        jitteredGainSmoothed = gains.first;
+    else if (gains.kind == Kind::channelByChannel)
+        jitteredGainSmoothed = gains.second;
+    else if (! activeSmoothRandom)
+        // The unused ramp still advances at every call.
+        for (size_t call = 0; call < 2 * numSamples && jitteredGainSmoothed.isSmoothing(); ++call)
+            jitteredGainSmoothed.skip (jitterStepsPerCall);
+}
+
+template <typename SampleType>
+template <typename Use>
+void API5500<SampleType>::withPairGains (size_t numSamples, bool sampleBySample, Use&& use) noexcept
+{
+    using Kind = typename PairGains::Kind;
+    auto pairGains = startPairGains (numSamples, sampleBySample);
+
+    switch (pairGains.kind)
+    {
+        case Kind::constant:
+        {
+            ConstantGains gains { pairGains.G };
+            use (gains);
+            break;
+        }
+        case Kind::interleaved:
+        {
+            InterleavedRamp gains { pairGains.first, pairGains.steps };
+            use (gains);
+            pairGains.first = gains.ramp;
+            break;
+        }
+        case Kind::channelByChannel:
+        {
+            ChannelRamps gains { pairGains.first, pairGains.second, pairGains.steps };
+            use (gains);
+            pairGains.second = gains.second;
+            break;
+        }
+    }
+
+    finishPairGains (pairGains, numSamples);
+}
+
+template <typename SampleType>
+void API5500<SampleType>::processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept
+{
+    jassert (blockBegun && s1.size() >= 2);
+    withPairGains (numSamples, sampleBySample, [&] (auto& gains) { processPairWith (left, right, numSamples, gains); });
 }
 
 template <typename SampleType>

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 /** One equaliser band on a topology-preserving state-variable filter, with a
@@ -119,6 +120,38 @@ public:
     /** The gain the output modes use now (processing thread). */
     double getJitteredGain() const noexcept;
 
+    using JitterRamp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+
+    /** The gains of a two-channel block's samples, left and right, in the
+        order the one-channel-at-a-time loops would advance the jitter ramp.
+        The ramps are the block's own copies; finishPairGains() hands them
+        back to the band. */
+    struct PairGains
+    {
+        enum class Kind { constant, interleaved, channelByChannel };
+
+        Kind kind;
+        double G;
+        JitterRamp first, second;
+        int steps;
+
+        std::pair<double, double> next() noexcept
+        {
+            switch (kind)
+            {
+                case Kind::interleaved:
+                {
+                    const auto left = first.skip (steps);
+                    return { left, first.skip (steps) };
+                }
+                case Kind::channelByChannel: return { first.skip (steps), second.skip (steps) };
+                case Kind::constant:         break;
+            }
+
+            return { G, G };
+        }
+    };
+
 private:
     void recompute() noexcept;
     void drawJitter() noexcept;
@@ -134,6 +167,13 @@ private:
     void syncTimerPeriod();
 
     void processPair (SampleType* left, SampleType* right, size_t numSamples, bool sampleBySample) noexcept;
+    PairGains startPairGains (size_t numSamples, bool sampleBySample) noexcept;
+    void finishPairGains (const PairGains& gains, size_t numSamples) noexcept;
+    /** Hands the gains of a two-channel block (in the order asked for) to
+        use(gains) in a form of their own kind, advancing the jitter ramp as
+        the block does. */
+    template <typename Use>
+    void withPairGains (size_t numSamples, bool sampleBySample, Use&& use) noexcept;
     template <typename Gains>
     void processPairWith (SampleType* left, SampleType* right, size_t numSamples, Gains& gains) noexcept;
     template <int mode, typename Gains>
@@ -170,9 +210,11 @@ private:
     bool activeSmoothRandom = false;
     int jitterStepsPerCall = 1;
     double rawJitteredGain = 1.0;
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> jitteredGainSmoothed;
+    JitterRamp jitteredGainSmoothed;
     juce::Random random;
     bool blockBegun = false;
+
+    friend class API5500Cascade;
 
     juce::String name;
 };

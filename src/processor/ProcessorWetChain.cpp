@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "dsp/API5500Cascade.h"
+
 #include <cmath>
 
 namespace
@@ -83,29 +85,23 @@ void PluginProcessor::runTransformerFilters (juce::AudioBuffer<double>& buffer) 
     runBand (txhpFilter, buffer);
 }
 
-// The four equaliser bands in series, at twice the rate while they are
-// prepared for it.
+// The four equaliser bands in series, as one pass over both channels, at
+// twice the rate while they are prepared for it.
 void PluginProcessor::runEqualiser (juce::AudioBuffer<double>& buffer) noexcept
 {
     juce::dsp::AudioBlock<double> block (buffer);
+    const API5500Cascade::Bands bands { &lBand, &lmBand, &mhBand, &hBand };
 
     if (eqRunsOversampled.load())
     {
         auto& oversampler = *eqOversamplers[(size_t) eqOversamplerIndex];
         auto oversampledBlock = oversampler.processSamplesUp (block);
-
-        for (auto* band : { &lBand, &lmBand, &mhBand, &hBand })
-        {
-            band->processSampleBySample (oversampledBlock);
-            band->snapToZero();
-        }
-
+        API5500Cascade::process (bands, oversampledBlock, API5500Cascade::Order::sampleBySample);
         oversampler.processSamplesDown (block);
         return;
     }
 
-    for (auto* band : { &lBand, &lmBand, &mhBand, &hBand })
-        runBand (*band, buffer);
+    API5500Cascade::process (bands, block, API5500Cascade::Order::channelByChannel);
 }
 
 // The copy taken after the input gain, delayed as far as the block has been by
