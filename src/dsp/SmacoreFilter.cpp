@@ -128,40 +128,6 @@ bool Filter::addPairTo (StereoSectionSeries& series, Filter& left, Filter& right
                        left.state[0], left.state[1], right.state[0], right.state[1]);
 }
 
-void Filter::processPairSeries (Filter* const* lefts, Filter* const* rights, size_t count, double* leftSamples,
-                                double* rightSamples, size_t numSamples) noexcept
-{
-    StereoSectionSeries series;
-    size_t first = 0;
-
-    const auto runPending = [&] (size_t end)
-    {
-        series.run (leftSamples, rightSamples, numSamples);
-
-        for (; first < end; ++first)
-        {
-            lefts[first]->snapToZero();
-            rights[first]->snapToZero();
-        }
-    };
-
-    for (size_t k = 0; k < count; ++k)
-    {
-        if (series.size() == StereoSectionSeries::capacity)
-            runPending (k);
-
-        // Sections of another order run on their own, in their place.
-        if (! addPairTo (series, *lefts[k], *rights[k]))
-        {
-            runPending (k);
-            processPair (*lefts[k], *rights[k], leftSamples, rightSamples, numSamples);
-            first = k + 1;
-        }
-    }
-
-    runPending (count);
-}
-
 void Filter::processFirstOrder (double* samples, size_t numSamples) noexcept
 {
     const FirstOrder section (coefficients.getRawCoefficients());

@@ -22,16 +22,9 @@ public:
 
     /** Two channels' filters in one loop, each on its own samples, then each
         one's flush: the same output, bit for bit, as processInternal() on
-        each, with the two recursions interleaved. */
+        each, left and right side by side in two lanes. */
     static void processPair (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
                              size_t numSamples) noexcept;
-
-    /** processPair() on a series of sections, each pair on the output of the
-        one before: the same output, bit for bit, as processPair() on each in
-        turn. Second-order sections run together in one two-lane loop, so their
-        recursions overlap instead of each waiting out its own. */
-    static void processPairSeries (Filter* const* lefts, Filter* const* rights, size_t count,
-                                   double* leftSamples, double* rightSamples, size_t numSamples) noexcept;
 
     /** Adds a left and a right second-order section to a series (after the
         state has followed a change of order). False, and nothing added, for
