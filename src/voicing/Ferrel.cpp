@@ -569,7 +569,7 @@ void Ferrel::processLowShelf (int numChannels, int n) noexcept
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n && channels == 1; ++i)
         w[0][i] += sign * lowShelfFilter.processSample (0, g * w[0][i]);
 }
 
@@ -604,7 +604,7 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
         shelfRun.finish();
         airRun.finish();
     }
-    else
+    else if (channels == 1)
     {
         for (int i = 0; i < n; ++i)
         {

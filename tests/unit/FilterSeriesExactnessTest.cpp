@@ -252,6 +252,68 @@ TEST (TptStereoExactness, GivesEachChannelsPlainOutputBitForBit)
                 }
 }
 
+// Two filters run beside gains that glide sample by sample (a shelf and an
+// air band added to the signal, as the voicing modules run them), in two
+// lanes against one channel at a time.
+TEST (TptStereoExactness, RunsBesideGlidingGainsAsThePlainFormDoes)
+{
+    for (auto rate : rates)
+        for (auto signal : allSignals)
+            for (auto blockSize : blockSizes)
+            {
+                TptFilter fastShelf, fastAir, plainShelf, plainAir;
+
+                for (auto* f : { &fastShelf, &plainShelf, &fastAir, &plainAir })
+                {
+                    const auto isShelf = f == &fastShelf || f == &plainShelf;
+                    f->setType (isShelf ? TptFilter::Type::highPass : TptFilter::Type::bandPass);
+                    f->prepare (rate);
+                    f->setCutoffFrequency (isShelf ? 4000.0 : 15000.0);
+                }
+
+                const auto gainAt = [] (int call, int i, int n) { return 0.3 + 0.01 * call + 0.2 * i / n; };
+
+                juce::AudioBuffer<double> source (2, 3000);
+                ReferenceForms::fill (source, signal, 6);
+
+                compareInBlocks (source, blockSize,
+                    [&] (juce::AudioBuffer<double>& b, int call)
+                    {
+                        const auto n = b.getNumSamples();
+                        auto* l = b.getWritePointer (0);
+                        auto* r = b.getWritePointer (1);
+                        TptFilter::StereoRun shelf (fastShelf), air (fastAir);
+
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const auto g = StereoLanes::both (gainAt (call, i, n));
+                            auto x = StereoLanes::load (l + i, r + i);
+                            x += g * shelf.step (x);
+                            x += g * air.step (x);
+                            x.store (l + i, r + i);
+                        }
+
+                        shelf.finish();
+                        air.finish();
+                    },
+                    [&] (juce::AudioBuffer<double>& b, int call)
+                    {
+                        const auto n = b.getNumSamples();
+
+                        for (int i = 0; i < n; ++i)
+                            for (size_t ch = 0; ch < 2; ++ch)
+                            {
+                                const auto g = gainAt (call, i, n);
+                                auto x = b.getSample ((int) ch, i);
+                                x += g * plainShelf.processSample (ch, x);
+                                x += g * plainAir.processSample (ch, x);
+                                b.setSample ((int) ch, i, x);
+                            }
+                    },
+                    ReferenceForms::nameOf (signal) + " at " + std::to_string ((int) rate) + " Hz");
+            }
+}
+
 namespace
 {
 // A punch on a clock of its own that moves 20 ms a call, so the bands
