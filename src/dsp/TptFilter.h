@@ -44,22 +44,7 @@ public:
     /** One sample of channel 0 or 1 through the filter; the response of the type. */
     double processSample (size_t channel, double x) noexcept
     {
-        auto& s1 = state1[channel];
-        auto& s2 = state2[channel];
-        const auto yHP = h * (x - s1 * (g + R2) - s2);
-        const auto yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
-        const auto yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
-
-        switch (type)
-        {
-            case Type::lowPass:  return yLP;
-            case Type::bandPass: return yBP;
-            case Type::highPass: return yHP;
-        }
-
-        return yLP;
+        return step (x, state1[channel], state2[channel], g, h, g + R2, type);
     }
 
     /** Filters one channel's run of samples in place. */
@@ -84,23 +69,7 @@ public:
         {
         }
 
-        StereoLanes step (StereoLanes x) noexcept
-        {
-            const auto yHP = h * (x - s1 * gR2 - s2);
-            const auto yBP = yHP * g + s1;
-            s1 = yHP * g + yBP;
-            const auto yLP = yBP * g + s2;
-            s2 = yBP * g + yLP;
-
-            switch (type)
-            {
-                case Type::lowPass:  return yLP;
-                case Type::bandPass: return yBP;
-                case Type::highPass: return yHP;
-            }
-
-            return yLP;
-        }
+        StereoLanes step (StereoLanes x) noexcept { return TptFilter::step (x, s1, s2, g, h, gR2, type); }
 
         void finish() noexcept
         {
@@ -116,6 +85,26 @@ public:
     };
 
 private:
+    // The framework's per-sample equations, on one value or on two lanes.
+    template <typename Value>
+    static Value step (Value x, Value& z1, Value& z2, Value gain, Value scale, Value gainPlusR2, Type response) noexcept
+    {
+        const auto yHP = scale * (x - z1 * gainPlusR2 - z2);
+        const auto yBP = yHP * gain + z1;
+        z1 = yHP * gain + yBP;
+        const auto yLP = yBP * gain + z2;
+        z2 = yBP * gain + yLP;
+
+        switch (response)
+        {
+            case Type::lowPass:  return yLP;
+            case Type::bandPass: return yBP;
+            case Type::highPass: return yHP;
+        }
+
+        return yLP;
+    }
+
     void update() noexcept;
 
     Type type = Type::lowPass;
