@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// Only where scalar doubles use the same SSE2 unit (x86-64): on 32-bit x86
+// they may go through the x87 unit, whose rounding differs.
+#if defined(__x86_64__) || defined(_M_X64)
  #include <emmintrin.h>
  #define TAMSEL_STEREO_LANES_SSE2 1
 #else
