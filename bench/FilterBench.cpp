@@ -97,13 +97,15 @@ static void BM_MSIIRPeakPlainStereoBlock (benchmark::State& state)
 }
 BENCHMARK (BM_MSIIRPeakPlainStereoBlock)->Unit (benchmark::kMicrosecond);
 
-// Nine settled peaks in series, as the equaliser emulation's bands run them:
-// one after another (the reference) or as one series.
+// Nine settled peaks in series, as the voicing modules' chains run them: the
+// plain form (each section on one channel at a time, the reference), one
+// filter after another (each two-lane), or as one series.
 static void BM_MSIIRNinePeaksInSeriesStereoBlock (benchmark::State& state)
 {
     auto rig = makeFilterRig();
     std::array<std::unique_ptr<MSIIR>, 9> filters;
     std::array<MSIIR*, 9> pointers {};
+    std::array<std::array<smacore::Filter, 2>, 9> plain;
     auto frequency = 80.0f;
 
     for (size_t k = 0; k < filters.size(); ++k)
@@ -112,25 +114,45 @@ static void BM_MSIIRNinePeaksInSeriesStereoBlock (benchmark::State& state)
         prepareSettled (*filters[k], rig, frequency, 1.0f, k % 2 == 0 ? 2.0f : 0.6f);
         pointers[k] = filters[k].get();
         frequency *= 1.8f;
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto c = filters[k]->getCoefficients ((int) ch);
+            plain[k][ch].coefficients.assign (std::array<double, 6> { c[0], c[1], c[2], 1.0, c[3], c[4] });
+        }
     }
 
-    const auto series = state.range (0) == 1;
+    const auto form = state.range (0);
 
     bench::timeBlocks (state, rig, [&]
     {
-        if (series)
+        if (form == 1)
         {
             MSIIR::processSeries (pointers.data(), pointers.size(), juce::dsp::AudioBlock<double> (rig.work));
             return;
         }
 
-        for (auto* filter : pointers)
-            filter->process (rig.work);
+        if (form == 0)
+        {
+            for (auto* filter : pointers)
+                filter->process (rig.work);
+            return;
+        }
+
+        for (auto& sections : plain)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                double* data[] = { rig.work.getWritePointer (ch) };
+                juce::dsp::AudioBlock<double> block (data, 1, (size_t) bench::blockSize);
+                sections[(size_t) ch].processInternal (juce::dsp::ProcessContextReplacing<double> (block));
+            }
     });
 
-    state.SetLabel (series ? "series" : "one after another");
+    state.SetLabel (form == 1 ? "series" : form == 0 ? "one after another" : "plain");
+    state.counters["s_per_section_frame"] = benchmark::Counter (
+        (double) state.iterations() * 9.0 * bench::blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_MSIIRNinePeaksInSeriesStereoBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MSIIRNinePeaksInSeriesStereoBlock)->Arg (2)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // Baseline: the framework's own biquad with the same peak coefficients.
 static void BM_FrameworkIIRPeakStereoBlock (benchmark::State& state)

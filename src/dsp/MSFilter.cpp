@@ -117,16 +117,26 @@ void MSFilter::process (juce::AudioBuffer<double>& buffer) noexcept
 
 void MSFilter::process (const juce::dsp::AudioBlock<double>& block) noexcept
 {
+    MSIIR* sections[maxSections];
+    const auto count = beginProcess (sections);
+    MSIIR::processSeries (sections, count, block);
+}
+
+size_t MSFilter::beginProcess (MSIIR** sections) noexcept
+{
     refreshIfDue();
 
     if (flat.load())
-        return;
+        return 0;
 
-    mainBell->process (block);
+    size_t count = 0;
+    sections[count++] = mainBell.get();
 
     if (gainDb.load() < 0.0f)
-        companionBell->process (block);
+        sections[count++] = companionBell.get();
 
     if (useGoldenBand.load())
-        goldenBand->process (block);
+        sections[count++] = goldenBand.get();
+
+    return count;
 }

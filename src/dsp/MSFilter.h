@@ -49,6 +49,13 @@ public:
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;
 
+    /** What process() does before it filters (the sections' refresh when
+        due), then the sections it would run, in their order, into `sections`
+        (room for maxSections): MSIIR::processSeries() on them is the rest of
+        process(). Lets an owner run several bells as one series. */
+    size_t beginProcess (MSIIR** sections) noexcept;
+    static constexpr size_t maxSections = 3;
+
     /** Set before processing starts. */
     void setClock (Clock newClock);
 

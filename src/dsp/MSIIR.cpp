@@ -203,6 +203,8 @@ void MSIIR::process (const juce::dsp::AudioBlock<double>& block) noexcept
 
 void MSIIR::processSeries (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block) noexcept
 {
+    static_assert (maxSeriesLength <= StereoSectionSeries::capacity, "every filter of a series fits in one loop");
+
     count = std::min (count, maxSeriesLength);
     const auto numSamples = block.getNumSamples();
 
@@ -216,13 +218,17 @@ void MSIIR::processSeries (MSIIR* const* filters, size_t count, const juce::dsp:
 
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
-    smacore::Filter* lefts[maxSeriesLength];
-    smacore::Filter* rights[maxSeriesLength];
+    StereoSectionSeries series;
+    MSIIR* inSeries[maxSeriesLength];
     size_t pending = 0;
 
     const auto runPending = [&]
     {
-        smacore::Filter::processPairSeries (lefts, rights, pending, left, right, numSamples);
+        series.run (left, right, numSamples);
+
+        for (size_t k = 0; k < pending; ++k)
+            inSeries[k]->snapBothChannels();
+
         pending = 0;
     };
 
@@ -235,16 +241,15 @@ void MSIIR::processSeries (MSIIR* const* filters, size_t count, const juce::dsp:
         if (filter.bypass.load())
             continue;
 
-        if (filter.filterType == matchedZBell)
+        if (filter.addTo (series))
         {
-            runPending();
-            filter.filterBothChannels (left, right, numSamples);
+            inSeries[pending++] = &filter;
             continue;
         }
 
-        lefts[pending] = &filter.iirFilters[0];
-        rights[pending] = &filter.iirFilters[1];
-        ++pending;
+        // A first-order section runs on its own, in its place.
+        runPending();
+        filter.filterBothChannels (left, right, numSamples);
     }
 
     runPending();
@@ -288,6 +293,25 @@ void MSIIR::filterBothChannels (double* left, double* right, size_t numSamples) 
         MatchedZ<double>::processPair (matchedZ[0], matchedZ[1], left, right, numSamples);
     else
         smacore::Filter::processPair (iirFilters[0], iirFilters[1], left, right, numSamples);
+}
+
+bool MSIIR::addTo (StereoSectionSeries& series) noexcept
+{
+    if (filterType == matchedZBell)
+        return MatchedZ<double>::addPairTo (series, matchedZ[0], matchedZ[1]);
+
+    return smacore::Filter::addPairTo (series, iirFilters[0], iirFilters[1]);
+}
+
+void MSIIR::snapBothChannels() noexcept
+{
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        if (filterType == matchedZBell)
+            matchedZ[ch].snapStateToZero();
+        else
+            iirFilters[ch].snapToZero();
+    }
 }
 
 bool MSIIR::effectiveValuesDifferFromTargets() const noexcept

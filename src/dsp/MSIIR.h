@@ -85,7 +85,8 @@ public:
 
     /** process() on each of a series of filters in turn, each on the output of
         the one before: the same output, bit for bit. On two channels the
-        biquads' recursions run several filters at a time. At most
+        second-order sections (biquads and matched-Z bells) run in one loop,
+        left and right side by side, their recursions overlapping. At most
         maxSeriesLength filters. */
     static void processSeries (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block) noexcept;
     static constexpr size_t maxSeriesLength = 16;
@@ -126,6 +127,8 @@ private:
     bool deviationsRamping() const noexcept;
     void filterChannel (double* samples, size_t numSamples, size_t ch) noexcept;
     void filterBothChannels (double* left, double* right, size_t numSamples) noexcept;
+    bool addTo (StereoSectionSeries& series) noexcept;
+    void snapBothChannels() noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
     std::array<float, 2> filterFreq { 100.0f, 100.0f };

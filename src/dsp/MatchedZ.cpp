@@ -226,25 +226,27 @@ void MatchedZ<SampleType>::processPair (MatchedZ& left, MatchedZ& right, SampleT
     }
     else
     {
-        const auto cl = left.normalised;
-        const auto cr = right.normalised;
-        auto l3 = left.state[2][0], l4 = left.state[3][0];
-        auto r3 = right.state[2][0], r4 = right.state[3][0];
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            leftSamples[i] = transposedStep (cl, leftSamples[i], l3, l4);
-            rightSamples[i] = transposedStep (cr, rightSamples[i], r3, r4);
-        }
-
-        left.state[2][0] = l3;
-        left.state[3][0] = l4;
-        right.state[2][0] = r3;
-        right.state[3][0] = r4;
+        StereoSectionSeries series;
+        addPairTo (series, left, right);
+        series.run (leftSamples, rightSamples, numSamples);
     }
 
     left.snapStateToZero();
     right.snapStateToZero();
+}
+
+template <typename SampleType>
+bool MatchedZ<SampleType>::addPairTo (StereoSectionSeries& series, MatchedZ& left, MatchedZ& right) noexcept
+{
+    static_assert (std::is_same_v<SampleType, double>, "the series runs on doubles");
+
+    if (! (left.isTransposedDirectFormII() && right.isTransposedDirectFormII()))
+        return false;
+
+    // The transposed step's s4 and s3 are the series' s1 and s2.
+    const auto sectionOf = [] (const CoefficientSet& c) { return std::array<double, 5> { c.b0, c.b1, c.b2, -c.c1, -c.c2 }; };
+    const auto l = sectionOf (left.normalised), r = sectionOf (right.normalised);
+    return series.add (l.data(), r.data(), left.state[3][0], left.state[2][0], right.state[3][0], right.state[2][0]);
 }
 
 template <typename SampleType>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/StereoSectionSeries.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -63,6 +65,16 @@ public:
     static void processPair (MatchedZ& left, MatchedZ& right, SampleType* leftSamples, SampleType* rightSamples,
                              size_t numSamples) noexcept;
 
+    /** Adds channel slot 0 of two filters to a series, as processPair() would
+        run them (c1 and c2 enter as a1 = -c1 and a2 = -c2, which gives the same
+        sums). False, and nothing added, unless both run the transposed direct
+        form II, or when the series is full. After the series has run, each
+        filter's snapStateToZero() finishes the block as processPair() does. */
+    static bool addPairTo (StereoSectionSeries& series, MatchedZ& left, MatchedZ& right) noexcept;
+
+    /** Flushes tiny state to 0, and starts afresh from state that non-finite input has reached. */
+    void snapStateToZero() noexcept;
+
     double getFrequency() const noexcept         { return frequency; }
     double getBandwidthFactor() const noexcept   { return bandwidthFactor; }
     double getGain() const noexcept              { return gain; }
@@ -88,7 +100,6 @@ private:
     void processChannel (SampleType* samples, size_t numSamples, size_t slot) noexcept;
     static SampleType transposedStep (const CoefficientSet& c, SampleType in, SampleType& s3, SampleType& s4) noexcept;
     bool isTransposedDirectFormII() const noexcept;
-    void snapStateToZero() noexcept;
 
     static constexpr double referenceGain = 1.0;
     static constexpr double pi = juce::MathConstants<double>::pi;

@@ -1,5 +1,6 @@
 #include "dsp/SmacoreFilter.h"
 #include "dsp/StateSnap.h"
+#include "dsp/StereoLanes.h"
 
 #include <cmath>
 
@@ -25,9 +26,8 @@ struct FirstOrder
 
 struct SecondOrder
 {
-    double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double b0, b1, b2, a1, a2;
 
-    SecondOrder() = default;
     explicit SecondOrder (const double* c) noexcept : b0 (c[0]), b1 (c[1]), b2 (c[2]), a1 (c[3]), a2 (c[4]) {}
 
     double step (double x, double& s1, double& s2) const noexcept
@@ -36,30 +36,6 @@ struct SecondOrder
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
         return y;
-    }
-};
-// K second-order sections per channel in one loop, their states in locals.
-template <size_t K>
-struct SecondOrderSeries
-{
-    SecondOrder left[K], right[K];
-    double leftState[K][2], rightState[K][2];
-
-    void run (double* leftSamples, double* rightSamples, size_t numSamples) noexcept
-    {
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            auto l = leftSamples[i], r = rightSamples[i];
-
-            for (size_t k = 0; k < K; ++k)
-            {
-                l = left[k].step (l, leftState[k][0], leftState[k][1]);
-                r = right[k].step (r, rightState[k][0], rightState[k][1]);
-            }
-
-            leftSamples[i] = l;
-            rightSamples[i] = r;
-        }
     }
 };
 } // namespace
@@ -102,36 +78,13 @@ void Filter::processPair (Filter& left, Filter& right, double* leftSamples, doub
 
     if (left.stateOrder == 2 && right.stateOrder == 2)
     {
-        const SecondOrder l (left.coefficients.getRawCoefficients());
-        const SecondOrder r (right.coefficients.getRawCoefficients());
-        auto l1 = left.state[0], l2 = left.state[1];
-        auto r1 = right.state[0], r2 = right.state[1];
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            leftSamples[i] = l.step (leftSamples[i], l1, l2);
-            rightSamples[i] = r.step (rightSamples[i], r1, r2);
-        }
-
-        left.state[0] = l1;
-        left.state[1] = l2;
-        right.state[0] = r1;
-        right.state[1] = r2;
+        StereoSectionSeries series;
+        addPairTo (series, left, right);
+        series.run (leftSamples, rightSamples, numSamples);
     }
     else if (left.stateOrder == 1 && right.stateOrder == 1)
     {
-        const FirstOrder l (left.coefficients.getRawCoefficients());
-        const FirstOrder r (right.coefficients.getRawCoefficients());
-        auto l1 = left.state[0], r1 = right.state[0];
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            leftSamples[i] = l.step (leftSamples[i], l1);
-            rightSamples[i] = r.step (rightSamples[i], r1);
-        }
-
-        left.state[0] = l1;
-        right.state[0] = r1;
+        runFirstOrderPair (left, right, leftSamples, rightSamples, numSamples);
     }
     else
     {
@@ -143,66 +96,36 @@ void Filter::processPair (Filter& left, Filter& right, double* leftSamples, doub
     right.snapToZero();
 }
 
-template <size_t K>
-void Filter::runSecondOrderSeries (Filter* const* lefts, Filter* const* rights, double* leftSamples,
-                                   double* rightSamples, size_t numSamples) noexcept
+void Filter::runFirstOrderPair (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
+                                size_t numSamples) noexcept
 {
-    SecondOrderSeries<K> series;
+    const auto* l = left.coefficients.getRawCoefficients();
+    const auto* r = right.coefficients.getRawCoefficients();
+    const auto b0 = StereoLanes::of (l[0], r[0]), b1 = StereoLanes::of (l[1], r[1]), a1 = StereoLanes::of (l[2], r[2]);
+    auto s1 = StereoLanes::of (left.state[0], right.state[0]);
 
-    for (size_t k = 0; k < K; ++k)
+    for (size_t i = 0; i < numSamples; ++i)
     {
-        series.left[k] = SecondOrder (lefts[k]->coefficients.getRawCoefficients());
-        series.right[k] = SecondOrder (rights[k]->coefficients.getRawCoefficients());
-        series.leftState[k][0] = lefts[k]->state[0];
-        series.leftState[k][1] = lefts[k]->state[1];
-        series.rightState[k][0] = rights[k]->state[0];
-        series.rightState[k][1] = rights[k]->state[1];
+        const auto x = StereoLanes::load (leftSamples + i, rightSamples + i);
+        const auto y = b0 * x + s1;
+        s1 = b1 * x - a1 * y;
+        y.store (leftSamples + i, rightSamples + i);
     }
 
-    series.run (leftSamples, rightSamples, numSamples);
-
-    for (size_t k = 0; k < K; ++k)
-    {
-        lefts[k]->state[0] = series.leftState[k][0];
-        lefts[k]->state[1] = series.leftState[k][1];
-        rights[k]->state[0] = series.rightState[k][0];
-        rights[k]->state[1] = series.rightState[k][1];
-        lefts[k]->snapToZero();
-        rights[k]->snapToZero();
-    }
+    s1.store (&left.state[0], &right.state[0]);
 }
 
-void Filter::processPairSeries (Filter* const* lefts, Filter* const* rights, size_t count, double* leftSamples,
-                                double* rightSamples, size_t numSamples) noexcept
+bool Filter::addPairTo (StereoSectionSeries& series, Filter& left, Filter& right) noexcept
 {
-    // Three sections a channel keep the loop's states and most coefficients in registers.
-    constexpr size_t groupSize = 3;
+    for (auto* filter : { &left, &right })
+        if (filter->coefficients.getFilterOrder() != filter->stateOrder)
+            filter->reset();
 
-    for (size_t k = 0; k < count;)
-    {
-        const auto group = std::min (groupSize, count - k);
+    if (left.stateOrder != 2 || right.stateOrder != 2)
+        return false;
 
-        for (size_t j = 0; j < group; ++j)
-            for (auto* filter : { lefts[k + j], rights[k + j] })
-                if (filter->coefficients.getFilterOrder() != filter->stateOrder)
-                    filter->reset();
-
-        // Sections of another order run one at a time, in their place.
-        size_t secondOrder = 0;
-
-        while (secondOrder < group && lefts[k + secondOrder]->stateOrder == 2
-               && rights[k + secondOrder]->stateOrder == 2)
-            ++secondOrder;
-
-        switch (secondOrder)
-        {
-            case 3:  runSecondOrderSeries<3> (lefts + k, rights + k, leftSamples, rightSamples, numSamples); break;
-            case 2:  runSecondOrderSeries<2> (lefts + k, rights + k, leftSamples, rightSamples, numSamples); break;
-            default: processPair (*lefts[k], *rights[k], leftSamples, rightSamples, numSamples); break;
-        }
-
-        k += std::max<size_t> (secondOrder, 1);
-    }
+    return series.add (left.coefficients.getRawCoefficients(), right.coefficients.getRawCoefficients(),
+                       left.state[0], left.state[1], right.state[0], right.state[1]);
 }
 
 void Filter::processFirstOrder (double* samples, size_t numSamples) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/SmacoreCoefficients.h"
+#include "dsp/StereoSectionSeries.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -21,16 +22,19 @@ public:
 
     /** Two channels' filters in one loop, each on its own samples, then each
         one's flush: the same output, bit for bit, as processInternal() on
-        each, with the two recursions interleaved. */
+        each, left and right side by side in two lanes. */
     static void processPair (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
                              size_t numSamples) noexcept;
 
-    /** processPair() on a series of sections, each pair on the output of the
-        one before: the same output, bit for bit, as processPair() on each in
-        turn. Second-order sections run a few at a time in one loop, so their
-        recursions overlap instead of each waiting out its own. */
-    static void processPairSeries (Filter* const* lefts, Filter* const* rights, size_t count,
-                                   double* leftSamples, double* rightSamples, size_t numSamples) noexcept;
+    /** Adds a left and a right second-order section to a series (after the
+        state has followed a change of order). False, and nothing added, for
+        sections of another order or a full series. After the series has run,
+        each section's snapToZero() finishes the block as processPair() does. */
+    static bool addPairTo (StereoSectionSeries& series, Filter& left, Filter& right) noexcept;
+
+    /** Flushes tiny state to 0, and starts afresh from state that non-finite
+        input has reached. */
+    void snapToZero() noexcept;
 
     /** Clears the state (and sizes it for the current order). */
     void reset() noexcept;
@@ -41,13 +45,11 @@ public:
 private:
     static constexpr size_t maxOrder = (Coefficients::capacity - 1) / 2;
 
-    template <size_t K>
-    static void runSecondOrderSeries (Filter* const* lefts, Filter* const* rights, double* leftSamples,
-                                      double* rightSamples, size_t numSamples) noexcept;
+    static void runFirstOrderPair (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
+                                   size_t numSamples) noexcept;
     void processFirstOrder (double* samples, size_t numSamples) noexcept;
     void processSecondOrder (double* samples, size_t numSamples) noexcept;
     void processHigherOrder (double* samples, size_t numSamples, size_t order) noexcept;
-    void snapToZero() noexcept;
     void processBlock (double* samples, size_t numSamples) noexcept;
 
     std::array<double, maxOrder + 1> state {};

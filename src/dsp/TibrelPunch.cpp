@@ -62,6 +62,13 @@ void TibrelPunch::jumpToTargets() noexcept
 
 void TibrelPunch::process (juce::AudioBuffer<double>& buffer) noexcept
 {
+    // Every band's sections in one series: their recursions overlap.
+    static_assert (numBands * MSFilter::maxSections <= MSIIR::maxSeriesLength, "the bands fit in one series");
+    MSIIR* sections[numBands * MSFilter::maxSections];
+    size_t count = 0;
+
     for (auto& band : bands)
-        band.process (buffer);
+        count += band.beginProcess (sections + count);
+
+    MSIIR::processSeries (sections, count, juce::dsp::AudioBlock<double> (buffer));
 }

@@ -59,3 +59,13 @@ void TptFilter::process (double* samples, size_t numSamples, size_t channel) noe
     for (size_t i = 0; i < numSamples; ++i)
         samples[i] = processSample (channel, samples[i]);
 }
+
+void TptFilter::processStereo (double* left, double* right, size_t numSamples) noexcept
+{
+    StereoRun run (*this);
+
+    for (size_t i = 0; i < numSamples; ++i)
+        run.step (StereoLanes::load (left + i, right + i)).store (left + i, right + i);
+
+    run.finish();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/StereoLanes.h"
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -42,15 +44,58 @@ public:
     /** One sample of channel 0 or 1 through the filter; the response of the type. */
     double processSample (size_t channel, double x) noexcept
     {
-        auto& s1 = state1[channel];
-        auto& s2 = state2[channel];
-        const auto yHP = h * (x - s1 * (g + R2) - s2);
-        const auto yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
-        const auto yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
+        return step (x, state1[channel], state2[channel], g, h, g + R2, type);
+    }
 
-        switch (type)
+    /** Filters one channel's run of samples in place. */
+    void process (double* samples, size_t numSamples, size_t channel) noexcept;
+
+    /** Filters channels 0 and 1 in place in one loop, side by side in two
+        lanes: each channel's output is what process() gives it, bit for bit. */
+    void processStereo (double* left, double* right, size_t numSamples) noexcept;
+
+    /** Both channels' states and the coefficients in locals, for a loop that
+        runs the filter beside other per-sample work: step() is
+        processSample() on channels 0 and 1 at once (the same operations in the
+        same order on each lane), and finish() hands the states back. The
+        filter must not change while a run is open. */
+    class StereoRun
+    {
+    public:
+        explicit StereoRun (TptFilter& f) noexcept
+            : filter (f), type (f.type), g (StereoLanes::both (f.g)), h (StereoLanes::both (f.h)),
+              gR2 (StereoLanes::both (f.g + f.R2)), s1 (StereoLanes::of (f.state1[0], f.state1[1])),
+              s2 (StereoLanes::of (f.state2[0], f.state2[1]))
+        {
+        }
+
+        StereoLanes step (StereoLanes x) noexcept { return TptFilter::step (x, s1, s2, g, h, gR2, type); }
+
+        void finish() noexcept
+        {
+            s1.store (&filter.state1[0], &filter.state1[1]);
+            s2.store (&filter.state2[0], &filter.state2[1]);
+        }
+
+    private:
+        TptFilter& filter;
+        const Type type;
+        const StereoLanes g, h, gR2;
+        StereoLanes s1, s2;
+    };
+
+private:
+    // The framework's per-sample equations, on one value or on two lanes.
+    template <typename Value>
+    static Value step (Value x, Value& z1, Value& z2, Value gain, Value scale, Value gainPlusR2, Type response) noexcept
+    {
+        const auto yHP = scale * (x - z1 * gainPlusR2 - z2);
+        const auto yBP = yHP * gain + z1;
+        z1 = yHP * gain + yBP;
+        const auto yLP = yBP * gain + z2;
+        z2 = yBP * gain + yLP;
+
+        switch (response)
         {
             case Type::lowPass:  return yLP;
             case Type::bandPass: return yBP;
@@ -60,10 +105,6 @@ public:
         return yLP;
     }
 
-    /** Filters one channel's run of samples in place. */
-    void process (double* samples, size_t numSamples, size_t channel) noexcept;
-
-private:
     void update() noexcept;
 
     Type type = Type::lowPass;

@@ -142,9 +142,8 @@ void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
     juce::AudioBuffer<double> key (sideChainBuffer.getArrayOfWritePointers(), numChannels, numSamples);
 
     sideChainDelay->process (key);
-    scHighPass->process (key);
-    scHighShelf->process (key);
-    scLowShelf->process (key);
+    MSIIR* keyFilters[] = { scHighPass.get(), scHighShelf.get(), scLowShelf.get() };
+    MSIIR::processSeries (keyFilters, std::size (keyFilters), juce::dsp::AudioBlock<double> (key));
 
     if (mainInputChannels() == 2 && numChannels >= 2)
     {

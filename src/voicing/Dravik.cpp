@@ -499,8 +499,11 @@ void Dravik::filterSideChain (const Block& key) noexcept
         return;
     }
 
-    for (size_t c = 0; c < key.getNumChannels(); ++c)
-        sideChainTpt.process (key.getChannelPointer (c), key.getNumSamples(), c);
+    if (key.getNumChannels() == 2)
+        sideChainTpt.processStereo (key.getChannelPointer (0), key.getChannelPointer (1), key.getNumSamples());
+    else
+        for (size_t c = 0; c < key.getNumChannels(); ++c)
+            sideChainTpt.process (key.getChannelPointer (c), key.getNumSamples(), c);
 }
 
 // Every group's band is taken from the signal as it arrives, before any group
@@ -533,6 +536,18 @@ void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSampl
         band.multiplyBy ((double) control (group.gainId));
     }
 
+    // The filters that follow one another on one target run as one series,
+    // their recursions overlapping; an added band or another target ends it.
+    MSIIR* series[2 * numEqGroups];
+    size_t count = 0;
+    auto seriesTarget = work;
+
+    const auto runSeries = [&]
+    {
+        MSIIR::processSeries (series, count, seriesTarget);
+        count = 0;
+    };
+
     for (size_t index = 0; index < eqGroups.size(); ++index)
     {
         auto& group = eqGroups[index];
@@ -543,21 +558,30 @@ void Dravik::applyEqGroups (const Block& work, const Block& key, size_t numSampl
         const auto target = targetOf (index);
         const auto mode = control (group.modeId);
 
+        if (target.getChannelPointer (0) != seriesTarget.getChannelPointer (0))
+            runSeries();
+
+        seriesTarget = target;
+
         if (mode == 0.0f)
         {
-            group.filters[shelf].process (target);
+            series[count++] = &group.filters[shelf];
         }
         else if (mode == 1.0f)
         {
+            runSeries();
+
             if (! group.bandIdle)
                 target.add (prepared (group.band, target.getNumChannels(), numSamples));
         }
         else if (mode == 2.0f)
         {
-            group.filters[firstPeak].process (target);
-            group.filters[secondPeak].process (target);
+            series[count++] = &group.filters[firstPeak];
+            series[count++] = &group.filters[secondPeak];
         }
     }
+
+    runSeries();
 }
 
 bool Dravik::addsBand (const EqGroupFilters& group) const noexcept

@@ -36,7 +36,7 @@ double monoMid (double left, double right) noexcept
 
 bool isOn (float value) noexcept { return value != 0.0f; }
 
-// Both channels in one loop: their two recursions then run side by side.
+// Both channels in one loop, in two lanes: their recursions run side by side.
 void filterChannels (TptFilter& filter, const Block& b) noexcept
 {
     const auto n = b.getNumSamples();
@@ -47,14 +47,7 @@ void filterChannels (TptFilter& filter, const Block& b) noexcept
         return;
     }
 
-    auto* l = b.getChannelPointer (0);
-    auto* r = b.getChannelPointer (1);
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        l[i] = filter.processSample (0, l[i]);
-        r[i] = filter.processSample (1, r[i]);
-    }
+    filter.processStereo (b.getChannelPointer (0), b.getChannelPointer (1), n);
 }
 
 // Both channels in one call where there are two: the stage's stereo form runs
@@ -488,9 +481,17 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     input.copyFrom (io);
 
     processModulation (numChannels, n);
-    tremorFilter.process (wet);
-    processLowShelf (numChannels, n);
-    processBands (numChannels, n);
+
+    // With no shelf between them, the tremor filter leads the bands' series.
+    const auto shelfBetween = isOn (control (lowShelfOnId));
+
+    if (shelfBetween)
+    {
+        tremorFilter.process (wet);
+        processLowShelf (numChannels, n);
+    }
+
+    processBands (numChannels, n, shelfBetween ? nullptr : &tremorFilter);
     processHighShelf (numChannels, n);
     processSoulSection (numChannels, n);
 
@@ -553,9 +554,23 @@ void Ferrel::processLowShelf (int numChannels, int n) noexcept
     const auto g = (double) lowShelfGain;
     const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
 
-    for (int i = 0; i < n; ++i)
-        for (size_t ch = 0; ch < channels; ++ch)
-            w[ch][i] += sign * lowShelfFilter.processSample (ch, g * w[ch][i]);
+    if (channels == 2)
+    {
+        TptFilter::StereoRun shelf (lowShelfFilter);
+        const auto gains = StereoLanes::both (g), signs = StereoLanes::both (sign);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = StereoLanes::load (w[0] + i, w[1] + i);
+            (x + signs * shelf.step (gains * x)).store (w[0] + i, w[1] + i);
+        }
+
+        shelf.finish();
+        return;
+    }
+
+    for (int i = 0; i < n && channels == 1; ++i)
+        w[0][i] += sign * lowShelfFilter.processSample (0, g * w[0][i]);
 }
 
 // The air band filters the signal with the high shelf already added; both
@@ -572,17 +587,33 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
     const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
     const auto airStep = ((double) airGain - airFrom) / n;
 
-    for (int i = 0; i < n; ++i)
+    if (channels == 2)
     {
-        const auto shelf = sign * (shelfFrom + i * shelfStep);
-        const auto air = sign * (airFrom + i * airStep);
+        TptFilter::StereoRun shelfRun (highShelfFilter), airRun (airFilter);
 
-        for (size_t ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < n; ++i)
         {
-            auto x = w[ch][i];
-            x += shelf * highShelfFilter.processSample (ch, x);
-            x += air * airFilter.processSample (ch, x);
-            w[ch][i] = x;
+            const auto shelf = StereoLanes::both (sign * (shelfFrom + i * shelfStep));
+            const auto air = StereoLanes::both (sign * (airFrom + i * airStep));
+            auto x = StereoLanes::load (w[0] + i, w[1] + i);
+            x += shelf * shelfRun.step (x);
+            x += air * airRun.step (x);
+            x.store (w[0] + i, w[1] + i);
+        }
+
+        shelfRun.finish();
+        airRun.finish();
+    }
+    else if (channels == 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto shelf = sign * (shelfFrom + i * shelfStep);
+            const auto air = sign * (airFrom + i * airStep);
+            auto x = w[0][i];
+            x += shelf * highShelfFilter.processSample (0, x);
+            x += air * airFilter.processSample (0, x);
+            w[0][i] = x;
         }
     }
 
@@ -592,11 +623,14 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
 
 // Each band runs its fixed resonance and its main bell; the companion
 // widens the band only for a cut.
-void Ferrel::processBands (int numChannels, int n) noexcept
+void Ferrel::processBands (int numChannels, int n, MSIIR* leading) noexcept
 {
     // The bands' filters run as one series, their recursions overlapping.
-    MSIIR* series[9];
+    MSIIR* series[10];
     size_t count = 0;
+
+    if (leading != nullptr)
+        series[count++] = leading;
 
     for (auto [band, onId] : { std::pair<Band*, int> { &bandOne, lowBandOnId }, { &bandTwo, midBandOnId },
                                { &bandThree, highBandOnId } })

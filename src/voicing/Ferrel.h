@@ -134,7 +134,8 @@ private:
     void processModulation (int numChannels, int numSamples) noexcept;
     void processLowShelf (int numChannels, int numSamples) noexcept;
     void processHighShelf (int numChannels, int numSamples) noexcept;
-    void processBands (int numChannels, int numSamples) noexcept;
+    // The bands as one series, after the filter given to lead it (or none).
+    void processBands (int numChannels, int numSamples, MSIIR* leading) noexcept;
     void processSoulSection (int numChannels, int numSamples) noexcept;
     void processSoulStages (juce::dsp::AudioBlock<double>& block) noexcept;
     void processO2Saturations (juce::dsp::AudioBlock<double>& block) noexcept;

@@ -692,27 +692,41 @@ void Vantor::OrvaneDIEngine (const Block& b) noexcept
     driftDIEngine();
     driftDIBell();
 
-    if (isOn (control (stateVariableFilters)))
-    {
-        for (auto* filter : { isOn (control (lowPassOn)) ? &svfLowPass : nullptr,
-                              isOn (control (highPassOn)) ? &svfHighPass : nullptr })
-            for (size_t c = 0; filter != nullptr && c < b.getNumChannels(); ++c)
-                filter->process (b.getChannelPointer (c), b.getNumSamples(), c);
-    }
-    else
-    {
-        iirLowPass.process (b);
-        iirHighPass.process (b);
-    }
-
     // Each band is a bell, a parallel shelf or nothing; the parallel bands and
     // the air band run together in one pass wherever no bell comes between.
     const auto lowKind = isOn (control (lowBandOn)) ? control (lowBandIsBell) : -1.0f;
     const auto highKind = control (highBandOn) > 0.5f ? control (highBandIsBell) : -1.0f;
     const auto air = isOn (control (airOn));
 
+    // The biquads that follow one another run as one series.
+    MSIIR* series[3];
+    size_t count = 0;
+
+    if (isOn (control (stateVariableFilters)))
+    {
+        for (auto* filter : { isOn (control (lowPassOn)) ? &svfLowPass : nullptr,
+                              isOn (control (highPassOn)) ? &svfHighPass : nullptr })
+        {
+            if (filter == nullptr)
+                continue;
+
+            if (b.getNumChannels() == 2)
+                filter->processStereo (b.getChannelPointer (0), b.getChannelPointer (1), b.getNumSamples());
+            else
+                for (size_t c = 0; c < b.getNumChannels(); ++c)
+                    filter->process (b.getChannelPointer (c), b.getNumSamples(), c);
+        }
+    }
+    else
+    {
+        series[count++] = &iirLowPass;
+        series[count++] = &iirHighPass;
+    }
+
     if (lowKind == 1.0f)
-        bellOne.process (b);
+        series[count++] = &bellOne;
+
+    MSIIR::processSeries (series, count, b);
 
     if (highKind == 1.0f)
     {
@@ -782,6 +796,12 @@ void Vantor::addParallelBands (const Block& block, bool lowShelf, bool highShelf
     const auto highGain = highShelf ? (double) control (highBandGain) : 0.0;
     const auto airGain = air ? (double) decibelsToGainFloored (control (airGainDb)) : 0.0;
 
+    if (block.getNumChannels() == 2)
+    {
+        addParallelBandsStereo (block, lowGain, highGain, airGain, lowShelf, highShelf, air);
+        return;
+    }
+
     for (size_t c = 0; c < block.getNumChannels(); ++c)
     {
         auto* samples = block.getChannelPointer (c);
@@ -800,4 +820,34 @@ void Vantor::addParallelBands (const Block& block, bool lowShelf, bool highShelf
             samples[i] = x;
         }
     }
+}
+
+// addParallelBands() on both channels at once, in two lanes: the same
+// operations in the same order on each channel.
+void Vantor::addParallelBandsStereo (const Block& block, double lowGain, double highGain, double airGain,
+                                     bool lowShelf, bool highShelf, bool air) noexcept
+{
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
+    TptFilter::StereoRun low (lowShelfFilter), high (highShelfFilter), airBand (airFilter);
+    const auto lowGains = StereoLanes::both (lowGain), highGains = StereoLanes::both (highGain),
+               airGains = StereoLanes::both (airGain);
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        auto x = StereoLanes::load (left + i, right + i);
+
+        if (lowShelf)
+            x += lowGains * low.step (x);
+        if (highShelf)
+            x += highGains * high.step (x);
+        if (air)
+            x += airGains * airBand.step (x);
+
+        x.store (left + i, right + i);
+    }
+
+    low.finish();
+    high.finish();
+    airBand.finish();
 }

@@ -153,6 +153,8 @@ private:
     void driftDIBell() noexcept;
     float drawDrift() noexcept;
     void addParallelBands (const Block& block, bool lowShelf, bool highShelf, bool air) noexcept;
+    void addParallelBandsStereo (const Block& block, double lowGain, double highGain, double airGain, bool lowShelf,
+                                 bool highShelf, bool air) noexcept;
 
     static bool endsFinite (const Block& block) noexcept;
     void clearFilterStates() noexcept;
