@@ -57,6 +57,24 @@ private:
     size_t position = 0;
 };
 
+// The limiter's two hard-knee stages as they ran before: every channel of the
+// block through the first stage sample by sample, then every channel through
+// the second (Stage is MCompressor<double>).
+template <typename Stage>
+void plainHardKneeSeries (Stage& first, Stage& second, juce::AudioBuffer<double>& buffer)
+{
+    for (auto* stage : { &first, &second })
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* x = buffer.getWritePointer (ch);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                x[i] = stage->processSampleHardKnee (ch, x[i]);
+        }
+    }
+}
+
 // Input signals the fast forms must match the plain ones on, bit for bit.
 enum class Signal
 {
