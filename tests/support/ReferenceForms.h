@@ -75,6 +75,18 @@ void plainHardKneeSeries (Stage& first, Stage& second, juce::AudioBuffer<double>
     }
 }
 
+// The gain-reduction meter's sum as it was taken: per gain, 20 log10 in single
+// precision floored at -100 dB, added to a single-precision sum.
+inline float plainGainReductionSumDb (const float* gains, int numSamples)
+{
+    auto sumDb = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        sumDb += gains[i] > 0.0f ? std::max (20.0f * std::log10 (gains[i]), -100.0f) : -100.0f;
+
+    return sumDb;
+}
+
 // Input signals the fast forms must match the plain ones on, bit for bit.
 enum class Signal
 {
