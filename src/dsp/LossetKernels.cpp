@@ -26,7 +26,8 @@ void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
     const auto lanes = (int) hn::Lanes (d);
 
     const auto one = hn::Set (d, 1.0), minusOne = hn::Set (d, -1.0);
-    const auto three = hn::Set (d, 3.0), oneAndAHalf = hn::Set (d, 1.5);
+    const auto oneAndAHalf = hn::Set (d, 1.5);
+    const auto thirdHigh = hn::Set (d, 0x1.5p-2), thirdLow = hn::Set (d, 1.0 / 192.0);
     const auto wideGain = hn::Set (d, (double) gain);
 
     int i = 0;
@@ -41,9 +42,11 @@ void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
         auto a = hn::IfThenElse (hn::Lt (drive, minusOne), minusOne,
                                  hn::IfThenElse (hn::Lt (one, drive), one, drive));
 
+        // squareThird() in vector form: the division's result without a division.
         for (int step = 0; step < 3; ++step)
         {
-            const auto curve = hn::Sub (one, hn::Div (hn::Mul (a, a), three));
+            const auto square = hn::Mul (a, a);
+            const auto curve = hn::Sub (one, hn::Add (hn::Mul (square, thirdHigh), hn::Mul (square, thirdLow)));
             a = roundToFloat (d, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
         }
 

@@ -1,4 +1,5 @@
 #include "dsp/Losset.h"
+#include "dsp/LossetKernels.h"
 #include "dsp/O2.h"
 #include "dsp/Soul.h"
 #include "support/SignalTestUtils.h"
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -730,3 +733,56 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, SatO2Runs, ::testing::ValuesIn (o2Cases()));
+
+//==============================================================================
+// The clip kernel's third of the square without a division equals the
+// division for every single-precision value in [0, 1] (the clamp's range; the
+// square is the same for -a), which makes the vector clip cascade bit-identical
+// to the plain one.
+TEST (LossetClipExactness, ThirdOfTheSquareEqualsTheDivisionForEveryFloat)
+{
+    std::uint32_t differing = 0;
+
+    for (std::uint32_t bits = 0; bits <= 0x3f800000u; ++bits)
+    {
+        float a;
+        std::memcpy (&a, &bits, sizeof a);
+        const auto wide = (double) a;
+        differing += LossetKernels::squareThird (wide) == wide * wide / 3.0 ? 0u : 1u;
+    }
+
+    EXPECT_EQ (differing, 0u);
+}
+
+// The vector clip blend against the plain one over a sweep of drives through
+// and past the clamp, specials and several volumes: bit for bit.
+TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
+{
+    std::vector<double> samples;
+
+    for (std::uint32_t bits = 0; bits < 0x40000000u; bits += 4099)
+    {
+        float a;
+        std::memcpy (&a, &bits, sizeof a);
+        samples.push_back ((double) a);
+        samples.push_back (-(double) a);
+    }
+
+    for (auto special : { 0.0, -0.0, 1.0, -1.0, 1.0e300, -1.0e300, std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min() })
+        samples.push_back (special);
+
+    for (const auto volume : { 1.0f, 0.6f, 0.023f, 0.0f })
+    {
+        const std::vector<float> volumes (samples.size(), volume);
+        auto run = samples;
+        LossetKernels::clipCascadeBlendRun (volumes.data(), run.data(), (int) run.size(), kGainCompensate);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            const auto plain = LossetKernels::clipCascadeBlend (volume, samples[i], kGainCompensate);
+            ASSERT_TRUE (std::memcmp (&plain, &run[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (run[i])))
+                << samples[i] << " at volume " << volume << ": " << plain << " vs " << run[i];
+        }
+    }
+}
