@@ -65,6 +65,28 @@ public:
         second.state = s2;
     }
 
+    /** processRun() on several filters at once, their recursions side by side. */
+    template <size_t NumFilters>
+    static void processRuns (OnePoleLP* const (&filters)[NumFilters], const float* const (&inputs)[NumFilters],
+                             float* const (&lowPassed)[NumFilters], int numSamples) noexcept
+    {
+        double poles[NumFilters];
+        float states[NumFilters];
+
+        for (size_t k = 0; k < NumFilters; ++k)
+        {
+            poles[k] = (double) filters[k]->getPole();
+            states[k] = filters[k]->state;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            for (size_t k = 0; k < NumFilters; ++k)
+                lowPassed[k][i] = step (poles[k], states[k], inputs[k][i]);
+
+        for (size_t k = 0; k < NumFilters; ++k)
+            filters[k]->state = states[k];
+    }
+
 private:
     // One step of the state s; returns the low-passed value. A non-finite
     // input passes through and leaves the state as it was, so it cannot latch.

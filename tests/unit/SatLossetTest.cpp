@@ -786,3 +786,103 @@ TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
         }
     }
 }
+
+//==============================================================================
+namespace
+{
+    struct PairCase
+    {
+        StageType firstType, secondType;
+        Signal signal;
+        double rate;
+        int blockSize;
+    };
+
+    void PrintTo (const PairCase& c, std::ostream* os)
+    {
+        const auto name = [] (StageType t) { return t == StageType::sineCascade ? "sine" : "clip"; };
+        *os << name (c.firstType) << " and " << name (c.secondType) << ", signal " << (int) c.signal << " at " << c.rate
+            << " Hz, blocks of " << c.blockSize;
+    }
+
+    class LossetPairExactness : public ::testing::TestWithParam<PairCase> {};
+
+    // Two stages on their own signals, with volume changes (ramps, a fade to
+    // silence) at different times; render runs one block of both.
+    template <typename Render>
+    std::vector<std::vector<double>> renderPair (const PairCase& c, Render&& render)
+    {
+        Losset first, second;
+        first.setStageType (c.firstType);
+        second.setStageType (c.secondType);
+        first.setVolume (0.6f);
+        second.setVolume (0.023f);
+        first.prepare (c.rate, 20.0f);
+        second.prepare (c.rate, 11.0f);
+
+        const auto total = (int) (0.25 * c.rate);
+        std::vector<std::vector<double>> channels;
+
+        for (int ch = 0; ch < 4; ++ch)
+            channels.push_back (makeSignal (ch < 2 ? c.signal : Signal::noise, c.rate, total, ch));
+
+        for (int start = 0; start < total; start += c.blockSize)
+        {
+            if (start <= total / 3 && total / 3 < start + c.blockSize)
+                first.setVolume (0.0f);
+
+            if (start <= total / 2 && total / 2 < start + c.blockSize)
+                second.setVolume (1.0f);
+
+            const auto n = std::min (c.blockSize, total - start);
+            double* const firstChannels[] { channels[0].data() + start, channels[1].data() + start };
+            double* const secondChannels[] { channels[2].data() + start, channels[3].data() + start };
+            render (first, firstChannels, second, secondChannels, n);
+        }
+
+        return channels;
+    }
+}
+
+// Two stages rendered together give the two stereo calls' results bit for
+// bit: the same operations per channel, only the DC blockers' recursions
+// interleaved.
+TEST_P (LossetPairExactness, TwoStagesTogetherGiveTheTwoCallsResults)
+{
+    const auto& c = GetParam();
+    const auto separate = renderPair (c, [] (Losset& a, double* const* aChannels, Losset& b, double* const* bChannels, int n)
+    {
+        a.renderBlock (aChannels[0], aChannels[1], n);
+        b.renderBlock (bChannels[0], bChannels[1], n);
+    });
+    const auto together = renderPair (c, [] (Losset& a, double* const* aChannels, Losset& b, double* const* bChannels, int n)
+    {
+        Losset::renderBlocks (a, aChannels, b, bChannels, n);
+    });
+
+    for (size_t ch = 0; ch < 4; ++ch)
+        for (size_t i = 0; i < separate[ch].size(); ++i)
+            ASSERT_TRUE (std::memcmp (&separate[ch][i], &together[ch][i], sizeof (double)) == 0
+                         || (std::isnan (separate[ch][i]) && std::isnan (together[ch][i])))
+                << "channel " << ch << ", sample " << i << ": " << separate[ch][i] << " vs " << together[ch][i];
+}
+
+namespace
+{
+    std::vector<PairCase> pairCases()
+    {
+        std::vector<PairCase> cases;
+
+        for (const auto signal : { Signal::noise, Signal::sine, Signal::silence, Signal::denormals, Signal::fullScale,
+                                   Signal::overdriven })
+            for (const auto& [rate, blockSize] : { std::pair { 44100.0, 512 }, std::pair { 96000.0, 37 },
+                                                   std::pair { 48000.0, 1 } })
+                cases.push_back ({ StageType::sineCascade, StageType::sineCascade, signal, rate, blockSize });
+
+        cases.push_back ({ StageType::sineCascade, StageType::clipCascade, Signal::noise, 48000.0, 512 });
+        cases.push_back ({ StageType::clipCascade, StageType::sineCascade, Signal::sine, 48000.0, 100 });
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LossetPairExactness, ::testing::ValuesIn (pairCases()));
