@@ -57,6 +57,34 @@ private:
     size_t position = 0;
 };
 
+// The whole-sample delay line as a plain ring: per sample one slot written and
+// the one `delay` slots above it read, the position walking downwards; the
+// storage holds `size` samples.
+class PlainRingDelay
+{
+public:
+    explicit PlainRingDelay (int size) : store ((size_t) size, 0.0) {}
+
+    void setDelay (int newDelay) { delay = newDelay; }
+
+    void process (double* samples, int numSamples)
+    {
+        const auto size = (int) store.size();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            store[(size_t) position] = samples[i];
+            const auto at = delay + position;
+            samples[i] = store[(size_t) (at >= size ? at - size : at)];
+            position = (position == 0 ? size : position) - 1;
+        }
+    }
+
+private:
+    std::vector<double> store;
+    int delay = 0, position = 0;
+};
+
 // The limiter's two hard-knee stages as they ran before: every channel of the
 // block through the first stage sample by sample, then every channel through
 // the second (Stage is MCompressor<double>).
