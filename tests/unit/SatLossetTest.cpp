@@ -1,6 +1,7 @@
 #include "dsp/Losset.h"
 #include "dsp/LossetKernels.h"
 #include "dsp/O2.h"
+#include "dsp/OnePoleLP.h"
 #include "dsp/Soul.h"
 #include "support/SignalTestUtils.h"
 
@@ -886,3 +887,102 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LossetPairExactness, ::testing::ValuesIn (pairCases()));
+
+//==============================================================================
+namespace
+{
+    // Single-precision inputs of each kind a DC blocker sees, specials among them.
+    std::vector<float> blockerInput (int kind, int n, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> x ((size_t) n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            switch (kind)
+            {
+                case 0:  x[(size_t) i] = random.nextFloat() * 2.0f - 1.0f; break;                      // noise
+                case 1:  x[(size_t) i] = 0.9f * std::sin (0.05f * (float) i) - 0.1f; break;            // a tone and DC
+                case 2:  x[(size_t) i] = 0.0f; break;                                                   // silence
+                case 3:  x[(size_t) i] = (random.nextFloat() - 0.5f) * 1.0e-40f; break;               // denormals
+                case 4:  x[(size_t) i] = (i / 7) % 2 == 0 ? 1.0f : -1.0f; break;                       // full scale
+                default: x[(size_t) i] = i % 53 == 5 ? std::numeric_limits<float>::quiet_NaN()
+                                       : i % 61 == 9 ? -std::numeric_limits<float>::infinity()
+                                                     : random.nextFloat() * 3.0e38f; break;           // specials
+            }
+        }
+
+        return x;
+    }
+}
+
+// The run forms of the one-pole DC blocker (one, two and four filters side by
+// side, a fused multiply-add on the recursion where the processor has one)
+// against process() sample by sample: bit for bit, because the pole and the
+// state are single-precision values whose product double precision holds exactly.
+TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
+{
+    for (const auto& [corner, rate] : { std::pair { 20.0f, 44100.0 }, std::pair { 11.0f, 96000.0 },
+                                        std::pair { 20.0f, 192000.0 }, std::pair { 5000.0f, 48000.0 } })
+    {
+        for (int kind = 0; kind < 6; ++kind)
+        {
+            for (const auto n : { 1, 63, 64, 1000 })
+            {
+                OnePoleLP plain[4], fast[4];
+                std::vector<float> inputs[4], expected[4], runs[4];
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    for (auto* filter : { &plain[k], &fast[k] })
+                    {
+                        filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
+                        filter->setState (-0.1f * (float) k);
+                    }
+
+                    inputs[k] = blockerInput (kind, n, 3 + k);
+                    expected[k].resize ((size_t) n);
+                    runs[k].resize ((size_t) n);
+
+                    for (int i = 0; i < n; ++i)
+                        expected[k][(size_t) i] = plain[k].process (inputs[k][(size_t) i]);
+                }
+
+                // One alone, a pair, one alone; and all four side by side.
+                fast[0].processRun (inputs[0].data(), runs[0].data(), n);
+                OnePoleLP::processRunPair (fast[1], fast[2], inputs[1].data(), inputs[2].data(), runs[1].data(),
+                                           runs[2].data(), n);
+                fast[3].processRun (inputs[3].data(), runs[3].data(), n);
+
+                OnePoleLP quad[4];
+                std::vector<float> quadRuns[4];
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    quad[k].setPole (plain[k].getPole());
+                    quad[k].setState (-0.1f * (float) k);
+                    quadRuns[k].resize ((size_t) n);
+                }
+
+                OnePoleLP::processRuns ({ &quad[0], &quad[1], &quad[2], &quad[3] },
+                                        { inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data() },
+                                        { quadRuns[0].data(), quadRuns[1].data(), quadRuns[2].data(), quadRuns[3].data() }, n);
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto e = expected[k][(size_t) i];
+                        for (const auto r : { runs[k][(size_t) i], quadRuns[k][(size_t) i] })
+                            ASSERT_TRUE (std::memcmp (&e, &r, sizeof e) == 0 || (std::isnan (e) && std::isnan (r)))
+                                << "filter " << k << ", kind " << kind << ", rate " << rate << ", sample " << i
+                                << ": " << e << " vs " << r;
+                    }
+
+                    EXPECT_EQ (plain[k].getState(), fast[k].getState());
+                    EXPECT_EQ (plain[k].getState(), quad[k].getState());
+                }
+            }
+        }
+    }
+}
