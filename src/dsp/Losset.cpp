@@ -271,9 +271,7 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
 
         if (silent)
         {
-            for (int i = 0; i < numSamples; ++i)
-                run.shaped[c][i] = std::isfinite ((float) x[i]) ? silentShape : std::numeric_limits<float>::quiet_NaN();
-
+            LossetKernels::silentShapeRun (x, silentShape, run.shaped[c], numSamples);
             continue;
         }
 

@@ -72,6 +72,10 @@ void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
 /** drive[i] := volumes[i] * (float) samples[i]: the shaper's input, in single precision. */
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept;
 
+/** shaped[i] := shape where samples[i], rounded to single precision, is finite,
+    else NaN: the sine cascade's output at volume 0. */
+void silentShapeRun (const double* samples, float shape, float* shaped, int numSamples) noexcept;
+
 /** shaped[i] := sineCascade (input[i]) for a run, by vector sines. */
 void sineCascadeRun (const float* input, float* shaped, int numSamples) noexcept;
 

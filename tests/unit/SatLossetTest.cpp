@@ -986,3 +986,47 @@ TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
         }
     }
 }
+
+//==============================================================================
+// A sine stage at rest at volume 0 shapes every finite sample into the constant
+// for silence and a sample that single precision cannot hold into NaN: the run
+// form decides which in double precision, and must decide as the plain
+// rounding to single precision does, right at the edge of its range.
+TEST (LossetSilentExactness, SineStageAtVolumeZeroMatchesThePlainForm)
+{
+    const auto largest = (double) std::numeric_limits<float>::max();
+    const auto edge = 0x1.ffffffp+127; // rounds up to infinity in single precision
+    std::vector<double> input { 0.0, -0.0, 0.5, -1.0, 1.0e-310, -1.0e-45, 1.0e30, largest, -largest,
+                                std::nextafter (edge, 0.0), -std::nextafter (edge, 0.0), edge, -edge, 1.0e39,
+                                1.0e300, -1.0e300, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+
+    // Long enough for every vector width, with the specials in every lane.
+    std::vector<double> samples;
+    for (int shift = 0; shift < 9; ++shift)
+        for (size_t i = 0; i < input.size(); ++i)
+            samples.push_back (input[(i + (size_t) shift) % input.size()]);
+
+    const auto render = [&] (bool block)
+    {
+        Losset stage;
+        stage.setStageType (StageType::sineCascade);
+        stage.setVolume (0.0f);
+        stage.prepare (48000.0, 20.0f);
+        auto out = samples;
+
+        if (block)
+            stage.renderBlock (out.data(), (int) out.size(), 0);
+        else
+            for (auto& x : out)
+                stage.render (x, 0);
+
+        return out;
+    };
+
+    const auto plain = render (false), run = render (true);
+
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_TRUE (std::memcmp (&plain[i], &run[i], sizeof (double)) == 0 || (std::isnan (plain[i]) && std::isnan (run[i])))
+            << samples[i] << ": " << plain[i] << " vs " << run[i];
+}
