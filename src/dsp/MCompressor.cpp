@@ -311,25 +311,10 @@ void MCompressor<SampleType>::trackLevelTurns (const double* levelsDb, const dou
     if (numSamples <= 0)
         return;
 
-    for (int i = numSamples - 1; i >= 0; --i)
-    {
-        const auto previous = i > 0 ? roundedLevelsDb[i - 1] : lastRoundedLevel;
-
-        if (! (levelsDb[i] > variationFloorDb))
-            continue;
-
-        if (roundedLevelsDb[i] > previous)
-        {
-            levelRising = 1;
-            break;
-        }
-
-        if (roundedLevelsDb[i] < previous)
-        {
-            levelRising = 0;
-            break;
-        }
-    }
+    const auto turn = CompressorKernels::lastLevelTurn (levelsDb, roundedLevelsDb, lastRoundedLevel,
+                                                        variationFloorDb, numSamples);
+    if (turn >= 0)
+        levelRising = turn;
 
     lastRoundedLevel = roundedLevelsDb[numSamples - 1];
 }

@@ -85,6 +85,28 @@ private:
     int delay = 0, position = 0;
 };
 
+// The compressor's scan for the last audible turn of the rounded level, from
+// the end of a run: 1 rose, 0 fell, -1 none.
+inline int plainLastLevelTurn (const double* levelsDb, const double* roundedLevelsDb, double before, double floorDb,
+                               int numSamples)
+{
+    for (int i = numSamples - 1; i >= 0; --i)
+    {
+        const auto previous = i > 0 ? roundedLevelsDb[i - 1] : before;
+
+        if (! (levelsDb[i] > floorDb))
+            continue;
+
+        if (roundedLevelsDb[i] > previous)
+            return 1;
+
+        if (roundedLevelsDb[i] < previous)
+            return 0;
+    }
+
+    return -1;
+}
+
 // The limiter's two hard-knee stages as they ran before: every channel of the
 // block through the first stage sample by sample, then every channel through
 // the second (Stage is MCompressor<double>).
