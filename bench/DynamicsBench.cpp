@@ -1,7 +1,10 @@
 #include "BenchSupport.h"
 #include "dsp/Losset.h"
 #include "dsp/MCompressor.h"
+#include "dsp/GainReduction.h"
 #include "dsp/MLimiter.h"
+#include "dsp/OnePoleLP.h"
+#include "support/ReferenceForms.h"
 
 namespace
 {
@@ -161,6 +164,106 @@ static void BM_LimiterStereoBlock (benchmark::State& state)
     bench::timeReplacing (state, rig, limiter);
 }
 BENCHMARK (BM_LimiterStereoBlock)->Unit (benchmark::kMicrosecond);
+
+// The limiter's two stages as it sets them: the plain form (every channel
+// through one stage, then through the other, a call per sample) beside the
+// fused loop the limiter runs.
+static void BM_LimiterStagesStereoBlock (benchmark::State& state)
+{
+    auto rig = makeDynamicsRig();
+    MCompressor<double> first, second;
+
+    for (auto* stage : { &first, &second })
+        stage->prepare (rig.spec);
+
+    first.setThreshold (-1.0);
+    first.setRatio (4.0);
+    first.setAttack (2.0);
+    first.setRelease (200.0);
+    second.setThreshold (-6.0);
+    second.setRatio (1000.0);
+    second.setAttack (0.001);
+    second.setRelease (50.0);
+    const auto fused = state.range (0) == 1;
+
+    bench::timeBlocks (state, rig, [&]
+    {
+        first.beginBlock();
+        second.beginBlock();
+
+        if (fused)
+            MCompressor<double>::processHardKneeSeries (first, second, juce::dsp::AudioBlock<double> (rig.work));
+        else
+            ReferenceForms::plainHardKneeSeries (first, second, rig.work);
+    });
+}
+BENCHMARK (BM_LimiterStagesStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
+
+// The gain-reduction meter's sum over a stereo block of gains: a logarithm per
+// gain in single precision (the plain form) beside one per 32 gains.
+static void BM_GainReductionSumStereoBlock (benchmark::State& state)
+{
+    juce::Random random (99);
+    std::vector<float> gains (2 * bench::blockSize);
+
+    for (auto& g : gains)
+        g = 0.2f + 0.8f * random.nextFloat();
+
+    const auto runForm = state.range (0) == 1;
+
+    for (auto _ : state)
+    {
+        const auto sum = runForm ? GainReduction::sumDb (gains.data(), (int) gains.size())
+                                 : (double) ReferenceForms::plainGainReductionSumDb (gains.data(), (int) gains.size());
+        benchmark::DoNotOptimize (sum);
+    }
+
+    bench::reportRealTime (state);
+}
+BENCHMARK (BM_GainReductionSumStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
+
+// A saturation stage's DC blocker on both channels: one step at a time (the
+// plain form) beside the dispatched run of the pair.
+static void BM_DCBlockerStereoBlock (benchmark::State& state)
+{
+    OnePoleLP blockers[2];
+    std::vector<float> input[2], output[2];
+
+    for (int c = 0; c < 2; ++c)
+    {
+        blockers[c].setPole (blockers[c].poleFor (20.0f, bench::sampleRate));
+        juce::Random random (7 + c);
+        input[c].resize (bench::blockSize);
+        output[c].resize (bench::blockSize);
+
+        for (auto& x : input[c])
+            x = random.nextFloat() - 0.6f;
+    }
+
+    const auto runForm = state.range (0) == 1;
+
+    for (auto _ : state)
+    {
+        if (runForm)
+        {
+            OnePoleLP::processRunPair (blockers[0], blockers[1], input[0].data(), input[1].data(), output[0].data(),
+                                       output[1].data(), bench::blockSize);
+        }
+        else
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < bench::blockSize; ++i)
+                    output[c][(size_t) i] = blockers[c].process (input[c][(size_t) i]);
+        }
+
+        benchmark::DoNotOptimize (output[0].data());
+        benchmark::DoNotOptimize (output[1].data());
+        benchmark::ClobberMemory();
+    }
+
+    bench::reportRealTime (state);
+}
+BENCHMARK (BM_DCBlockerStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
 
 static void BM_FrameworkLimiterStereoBlock (benchmark::State& state)
 {

@@ -151,6 +151,53 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
         levelsDb[i] = roundedLevelsDb[i] = 0.0;
     }
 }
+
+// The turn at sample i, as the plain scan takes it: -1 for none.
+HWY_INLINE int turnAt (const double* levelsDb, const double* roundedLevelsDb, double before, double floorDb, int i)
+{
+    const auto previous = i > 0 ? roundedLevelsDb[i - 1] : before;
+
+    if (! (levelsDb[i] > floorDb))
+        return -1;
+
+    if (roundedLevelsDb[i] > previous)
+        return 1;
+
+    return roundedLevelsDb[i] < previous ? 0 : -1;
+}
+
+// Whole vectors from the end (each lane's previous level loaded one slot
+// earlier) are passed over while none of their lanes turns.
+int LastLevelTurn (const double* levelsDb, const double* roundedLevelsDb, double before, double floorDb,
+                   int numSamples)
+{
+    const hn::ScalableTag<double> d;
+    const auto lanes = (int) hn::Lanes (d);
+    const auto floorLanes = hn::Set (d, floorDb);
+    int end = numSamples;
+
+    for (; end - lanes >= 1; end -= lanes)
+    {
+        const auto start = end - lanes;
+        const auto rounded = hn::LoadU (d, roundedLevelsDb + start);
+        const auto previous = hn::LoadU (d, roundedLevelsDb + start - 1);
+        const auto turns = hn::And (hn::Gt (hn::LoadU (d, levelsDb + start), floorLanes),
+                                    hn::Or (hn::Gt (rounded, previous), hn::Lt (rounded, previous)));
+
+        if (hn::AllFalse (d, turns))
+            continue;
+
+        for (int i = end - 1; i >= start; --i)
+            if (const auto turn = turnAt (levelsDb, roundedLevelsDb, before, floorDb, i); turn >= 0)
+                return turn;
+    }
+
+    for (int i = end - 1; i >= 0; --i)
+        if (const auto turn = turnAt (levelsDb, roundedLevelsDb, before, floorDb, i); turn >= 0)
+            return turn;
+
+    return -1;
+}
 } // namespace HWY_NAMESPACE
 } // namespace CompressorKernels
 HWY_AFTER_NAMESPACE();
@@ -159,6 +206,13 @@ HWY_AFTER_NAMESPACE();
 namespace CompressorKernels
 {
 HWY_EXPORT (GainRun);
+HWY_EXPORT (LastLevelTurn);
+
+int lastLevelTurn (const double* levelsDb, const double* roundedLevelsDb, double before, double floorDb,
+                   int numSamples) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (LastLevelTurn) (levelsDb, roundedLevelsDb, before, floorDb, numSamples);
+}
 
 void gainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
               double* roundedLevelsDb, int numSamples) noexcept

@@ -32,4 +32,11 @@ struct GainCurve
     samples out in the plain form. */
 void gainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
               double* roundedLevelsDb, int numSamples) noexcept;
+
+/** The direction of the last audible turn in a run of levels, scanning from
+    the end: for the last i with levelsDb[i] above floorDb whose rounded level
+    differs from the one before it (before for i = 0), 1 when it rose and 0
+    when it fell; -1 when there is none. Exact (comparisons only). */
+int lastLevelTurn (const double* levelsDb, const double* roundedLevelsDb, double before, double floorDb,
+                   int numSamples) noexcept;
 } // namespace CompressorKernels

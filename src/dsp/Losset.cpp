@@ -162,9 +162,8 @@ void Losset::renderRuns (double* const* samples, const int* channels, int numCha
     if (renderFunction == &Losset::cleanRender)
         return;
 
-    const auto sine = stageFunction == &Losset::satStageCascade;
+    const auto sine = rendersSineCascade();
     float volumes[numChannels][runLength];
-    bool silent[numChannels] {};
 
     for (int start = 0; start < numSamples; start += runLength)
     {
@@ -172,30 +171,68 @@ void Losset::renderRuns (double* const* samples, const int* channels, int numCha
         double* run[numChannels] {};
 
         for (int i = 0; i < numChannelsToRender; ++i)
-        {
             run[i] = samples[i] + start;
-            silent[i] = isSilentVolume (channels[i]);
-
-            // A clip stage at rest at volume 0 is the input itself.
-            if (! sine && silent[i])
-            {
-                run[i] = nullptr;
-                continue;
-            }
-
-            fillVolumes (channels[i], volumes[i], n);
-        }
 
         if (sine)
         {
-            sineCascadeRun (run, silent, channels, numChannelsToRender, volumes, n);
+            SineRun sineRun;
+            shapeSineRun (run, channels, numChannelsToRender, n, sineRun);
+            blockSineRun (channels, numChannelsToRender, n, sineRun);
+            blendSineRun (run, numChannelsToRender, n, sineRun);
             continue;
         }
 
         for (int i = 0; i < numChannelsToRender; ++i)
-            if (run[i] != nullptr)
-                LossetKernels::clipCascadeBlendRun (volumes[i], run[i], n, kGainCompensate);
+        {
+            // A clip stage at rest at volume 0 is the input itself.
+            if (isSilentVolume (channels[i]))
+                continue;
+
+            fillVolumes (channels[i], volumes[i], n);
+            LossetKernels::clipCascadeBlendRun (volumes[i], run[i], n, kGainCompensate);
+        }
     }
+}
+
+void Losset::renderBlocks (Losset& first, double* const* firstChannels, Losset& second,
+                           double* const* secondChannels, int numSamples) noexcept
+{
+    const int both[] { 0, 1 };
+
+    for (auto* stage : { &first, &second })
+        for (auto channel : both)
+            stage->takeSettings (channel);
+
+    if (! (first.rendersSineCascade() && second.rendersSineCascade()))
+    {
+        first.renderRuns (firstChannels, both, numChannels, numSamples);
+        second.renderRuns (secondChannels, both, numChannels, numSamples);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto n = std::min (runLength, numSamples - start);
+        double* firstRun[] { firstChannels[0] + start, firstChannels[1] + start };
+        double* secondRun[] { secondChannels[0] + start, secondChannels[1] + start };
+        SineRun a, b;
+
+        first.shapeSineRun (firstRun, both, numChannels, n, a);
+        second.shapeSineRun (secondRun, both, numChannels, n, b);
+
+        OnePoleLP* blockers[] { &first.dcBlocker[0], &first.dcBlocker[1], &second.dcBlocker[0], &second.dcBlocker[1] };
+        const float* shaped[] { a.shaped[0], a.shaped[1], b.shaped[0], b.shaped[1] };
+        float* lowPassed[] { a.lowPassed[0], a.lowPassed[1], b.lowPassed[0], b.lowPassed[1] };
+        OnePoleLP::processRuns (blockers, shaped, lowPassed, n);
+
+        first.blendSineRun (firstRun, numChannels, n, a);
+        second.blendSineRun (secondRun, numChannels, n, b);
+    }
+}
+
+bool Losset::rendersSineCascade() const noexcept
+{
+    return renderFunction == &Losset::satRender && stageFunction == &Losset::satStageCascade;
 }
 
 bool Losset::isSilentVolume (int channel) const noexcept
@@ -219,37 +256,44 @@ void Losset::fillVolumes (int channel, float* volumes, int numSamples) noexcept
         volumes[i] = (float) ramp.getNextValue();
 }
 
-void Losset::sineCascadeRun (double* const* samples, const bool* silent, const int* channels,
-                             int numChannelsToRender, float (*volumes)[runLength], int numSamples) noexcept
+void Losset::shapeSineRun (const double* const* samples, const int* channels, int numChannelsToRender,
+                           int numSamples, SineRun& run) noexcept
 {
     // At volume 0 every finite sample drives the cascade with 0: its output is
     // the constant for silence, and only the DC blocker moves.
     static const auto silentShape = LossetKernels::sineCascade (0.0f);
-    float shaped[numChannels][runLength], lowPassed[numChannels][runLength];
 
     for (int c = 0; c < numChannelsToRender; ++c)
     {
         const auto* x = samples[c];
+        const auto silent = isSilentVolume (channels[c]);
+        fillVolumes (channels[c], run.volumes[c], numSamples);
 
-        if (silent[c])
+        if (silent)
         {
-            for (int i = 0; i < numSamples; ++i)
-                shaped[c][i] = std::isfinite ((float) x[i]) ? silentShape : std::numeric_limits<float>::quiet_NaN();
-
+            LossetKernels::silentShapeRun (x, silentShape, run.shaped[c], numSamples);
             continue;
         }
 
         float drive[runLength];
-        LossetKernels::driveRun (volumes[c], x, drive, numSamples);
-        LossetKernels::sineCascadeRun (drive, shaped[c], numSamples);
+        LossetKernels::driveRun (run.volumes[c], x, drive, numSamples);
+        LossetKernels::sineCascadeRun (drive, run.shaped[c], numSamples);
     }
+}
 
+void Losset::blockSineRun (const int* channels, int numChannelsToRender, int numSamples, SineRun& run) noexcept
+{
     if (numChannelsToRender == numChannels)
-        OnePoleLP::processRunPair (dcBlocker[channels[0]], dcBlocker[channels[1]], shaped[0], shaped[1],
-                                   lowPassed[0], lowPassed[1], numSamples);
+        OnePoleLP::processRunPair (dcBlocker[channels[0]], dcBlocker[channels[1]], run.shaped[0], run.shaped[1],
+                                   run.lowPassed[0], run.lowPassed[1], numSamples);
     else
-        dcBlocker[channels[0]].processRun (shaped[0], lowPassed[0], numSamples);
+        dcBlocker[channels[0]].processRun (run.shaped[0], run.lowPassed[0], numSamples);
+}
 
+void Losset::blendSineRun (double* const* samples, int numChannelsToRender, int numSamples,
+                           const SineRun& run) noexcept
+{
     for (int c = 0; c < numChannelsToRender; ++c)
-        LossetKernels::sineBlendRun (volumes[c], shaped[c], lowPassed[c], samples[c], numSamples, kAltGainCompensate);
+        LossetKernels::sineBlendRun (run.volumes[c], run.shaped[c], run.lowPassed[c], samples[c], numSamples,
+                                     kAltGainCompensate);
 }

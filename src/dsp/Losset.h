@@ -71,6 +71,12 @@ public:
     /** renderBlock() on channels 0 and 1 together; the faster way for a stereo block. */
     void renderBlock (double* left, double* right, int numSamples) noexcept;
 
+    /** The stereo renderBlock() of two stages, each on its own pair of runs,
+        with the results of the two calls (bit for bit). Where both are sine
+        stages their four DC-blocker recursions run side by side. */
+    static void renderBlocks (Losset& first, double* const* firstChannels, Losset& second,
+                              double* const* secondChannels, int numSamples) noexcept;
+
 private:
     using RenderFunction = void (Losset::*) (double&, int) noexcept;
     using StageFunction = double (Losset::*) (double, int) noexcept;
@@ -90,8 +96,20 @@ private:
     void renderRuns (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
     void fillVolumes (int channel, float* volumes, int numSamples) noexcept;
     bool isSilentVolume (int channel) const noexcept;
-    void sineCascadeRun (double* const* samples, const bool* silent, const int* channels,
-                         int numChannelsToRender, float (*volumes)[runLength], int numSamples) noexcept;
+    bool rendersSineCascade() const noexcept;
+
+    // One run of the sine cascade in three steps: the shaping, the DC blockers
+    // (the recursion) and the blend.
+    struct SineRun
+    {
+        float volumes[numChannels][runLength];
+        float shaped[numChannels][runLength], lowPassed[numChannels][runLength];
+    };
+
+    void shapeSineRun (const double* const* samples, const int* channels, int numChannelsToRender, int numSamples,
+                       SineRun& run) noexcept;
+    void blockSineRun (const int* channels, int numChannelsToRender, int numSamples, SineRun& run) noexcept;
+    void blendSineRun (double* const* samples, int numChannelsToRender, int numSamples, const SineRun& run) noexcept;
 
     std::atomic<float> volume { 0.5f };
     std::atomic<bool> saturating { false };

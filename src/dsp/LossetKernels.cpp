@@ -10,6 +10,9 @@
 
 #include "dsp/LossetKernels.h"
 
+#include <cmath>
+#include <limits>
+
 HWY_BEFORE_NAMESPACE();
 namespace LossetKernels
 {
@@ -26,7 +29,8 @@ void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
     const auto lanes = (int) hn::Lanes (d);
 
     const auto one = hn::Set (d, 1.0), minusOne = hn::Set (d, -1.0);
-    const auto three = hn::Set (d, 3.0), oneAndAHalf = hn::Set (d, 1.5);
+    const auto oneAndAHalf = hn::Set (d, 1.5);
+    const auto thirdHigh = hn::Set (d, 0x1.5p-2), thirdLow = hn::Set (d, 1.0 / 192.0);
     const auto wideGain = hn::Set (d, (double) gain);
 
     int i = 0;
@@ -41,9 +45,11 @@ void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
         auto a = hn::IfThenElse (hn::Lt (drive, minusOne), minusOne,
                                  hn::IfThenElse (hn::Lt (one, drive), one, drive));
 
+        // squareThird() in vector form: the division's result without a division.
         for (int step = 0; step < 3; ++step)
         {
-            const auto curve = hn::Sub (one, hn::Div (hn::Mul (a, a), three));
+            const auto square = hn::Mul (a, a);
+            const auto curve = hn::Sub (one, hn::Add (hn::Mul (square, thirdHigh), hn::Mul (square, thirdLow)));
             a = roundToFloat (d, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
         }
 
@@ -96,6 +102,29 @@ void SineBlendRun (const float* volumes, const float* shaped, const float* lowPa
         samples[i] = (double) (1.0f - volumes[i]) * samples[i] + (double) ((shaped[i] - lowPassed[i]) * gain);
 }
 
+// A double rounds to a finite single-precision value exactly when its
+// magnitude is below 2^128 - 2^103 (the midpoint above the largest float, which
+// rounds up to infinity): tested in double, as every target rounds alike there.
+void SilentShapeRun (const double* samples, float shape, float* shaped, int numSamples)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<float, decltype (d)> df;
+    const auto lanes = (int) hn::Lanes (d);
+    const auto limit = hn::Set (d, 0x1.ffffffp+127);
+    const auto shapeLanes = hn::Set (d, (double) shape);
+    const auto notANumber = hn::Set (d, std::numeric_limits<double>::quiet_NaN());
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        const auto finite = hn::Lt (hn::Abs (hn::LoadU (d, samples + i)), limit);
+        hn::StoreU (hn::DemoteTo (df, hn::IfThenElse (finite, shapeLanes, notANumber)), df, shaped + i);
+    }
+
+    for (; i < numSamples; ++i)
+        shaped[i] = std::isfinite ((float) samples[i]) ? shape : std::numeric_limits<float>::quiet_NaN();
+}
+
 // The vector sine holds its accuracy for arguments up to some 39000; larger or
 // non-finite drives take the plain form.
 void SineCascadeRun (const float* input, float* shaped, int numSamples)
@@ -141,6 +170,12 @@ HWY_EXPORT (ClipCascadeBlendRun);
 HWY_EXPORT (SineCascadeRun);
 HWY_EXPORT (DriveRun);
 HWY_EXPORT (SineBlendRun);
+HWY_EXPORT (SilentShapeRun);
+
+void silentShapeRun (const double* samples, float shape, float* shaped, int numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (SilentShapeRun) (samples, shape, shaped, numSamples);
+}
 
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept
 {

@@ -30,6 +30,20 @@ inline float clipCascade (float x, float gain) noexcept
     return a * gain;
 }
 
+/** a * a / 3 for a single-precision a held in a double, without the division:
+    the square times the first five bits of 1/3 is exact (the square has at
+    most 48 significant bits), and the one rounding of the sum gives the
+    rounded quotient, because the rest of 1/3 (1/192, rounded) moves the sum by
+    far less than a sixth of a unit in the last place, while the quotient of a
+    binary fraction by 3 always lies at least a sixth of a unit away from a
+    rounding midpoint. Equal to the division for every single-precision a. */
+inline double squareThird (double a) noexcept
+{
+    constexpr double thirdHigh = 0x1.5p-2, thirdLow = 1.0 / 192.0;
+    const auto square = a * a;
+    return square * thirdHigh + square * thirdLow;
+}
+
 /** The dry sample blended with the clipped, driven sample at volume v. The wet
     part is the shaper's output as it is, not scaled down by the volume again:
     at full volume only the shaped signal remains. */
@@ -57,6 +71,10 @@ void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
 
 /** drive[i] := volumes[i] * (float) samples[i]: the shaper's input, in single precision. */
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept;
+
+/** shaped[i] := shape where samples[i], rounded to single precision, is finite,
+    else NaN: the sine cascade's output at volume 0. */
+void silentShapeRun (const double* samples, float shape, float* shaped, int numSamples) noexcept;
 
 /** shaped[i] := sineCascade (input[i]) for a run, by vector sines. */
 void sineCascadeRun (const float* input, float* shaped, int numSamples) noexcept;

@@ -93,6 +93,21 @@ public:
         levels[1] = second;
     }
 
+    /** The envelope of a valid channel, for a holder that runs the recursion
+        in a loop of its own with follow(). */
+    SampleType& envelopeOf (int channel) noexcept { return levels[(size_t) channel]; }
+
+    /** One envelope step, as processSample() takes it. A non-finite key leaves
+        the level where it was. */
+    static SampleType follow (SampleType level, SampleType key, SampleType attack, SampleType release) noexcept
+    {
+        if (! std::isfinite (key))
+            return level;
+
+        const auto x = std::abs (key);
+        return x + (x > level ? attack : release) * (level - x);
+    }
+
     /** The once-per-block automatic attack and release from the key's crest
         factor. Does nothing unless an automatic time is switched on. A block
         that gives no crest factor at all (silence from the start, or only
@@ -109,16 +124,6 @@ public:
     SampleType getLevel (int channel) const noexcept;
 
 private:
-    // One envelope step, as processSample() takes it.
-    static SampleType follow (SampleType level, SampleType key, SampleType attack, SampleType release) noexcept
-    {
-        if (! std::isfinite (key))
-            return level;
-
-        const auto x = std::abs (key);
-        return x + (x > level ? attack : release) * (level - x);
-    }
-
     double coefficientFor (double timeMs) const noexcept;
     void updateTimeConstantScale() noexcept;
     void seedCrest (double firstSample) noexcept;

@@ -311,25 +311,10 @@ void MCompressor<SampleType>::trackLevelTurns (const double* levelsDb, const dou
     if (numSamples <= 0)
         return;
 
-    for (int i = numSamples - 1; i >= 0; --i)
-    {
-        const auto previous = i > 0 ? roundedLevelsDb[i - 1] : lastRoundedLevel;
-
-        if (! (levelsDb[i] > variationFloorDb))
-            continue;
-
-        if (roundedLevelsDb[i] > previous)
-        {
-            levelRising = 1;
-            break;
-        }
-
-        if (roundedLevelsDb[i] < previous)
-        {
-            levelRising = 0;
-            break;
-        }
-    }
+    const auto turn = CompressorKernels::lastLevelTurn (levelsDb, roundedLevelsDb, lastRoundedLevel,
+                                                        variationFloorDb, numSamples);
+    if (turn >= 0)
+        levelRising = turn;
 
     lastRoundedLevel = roundedLevelsDb[numSamples - 1];
 }
@@ -374,6 +359,87 @@ SampleType MCompressor<SampleType>::processSampleHardKnee (int channel, SampleTy
 
     gainFactor = (float) gain;
     return input * (SampleType) gain;
+}
+
+template <typename SampleType>
+typename MCompressor<SampleType>::HardKneeStep MCompressor<SampleType>::hardKneeStep() const noexcept
+{
+    return { (SampleType) detector.getAttackCoefficient(), (SampleType) detector.getReleaseCoefficient(),
+             thresholdGain, thresholdInverse, ratioInverse - 1.0 };
+}
+
+// Channels that only one stage has (stages prepared apart) go sample by sample
+// after the others, as the plain order leaves them last for each stage's gain.
+template <typename SampleType>
+void MCompressor<SampleType>::processHardKneeSeries (MCompressor& first, MCompressor& second,
+                                                     const juce::dsp::AudioBlock<SampleType>& block) noexcept
+{
+    const auto numSamples = (int) block.getNumSamples();
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numInBoth = std::min (numChannels, std::min (first.detector.getNumChannels(),
+                                                            second.detector.getNumChannels()));
+    if (numSamples <= 0)
+        return;
+
+    int c = 0;
+
+    for (; c + 1 < numInBoth; c += 2)
+        processHardKneePair (first, second, block.getChannelPointer ((size_t) c),
+                             block.getChannelPointer ((size_t) c + 1), c, numSamples);
+
+    for (; c < numInBoth; ++c)
+        processHardKneeChannel (first, second, block.getChannelPointer ((size_t) c), c, numSamples);
+
+    for (auto* stage : { &first, &second })
+        for (int rest = numInBoth; rest < numChannels; ++rest)
+        {
+            auto* x = block.getChannelPointer ((size_t) rest);
+
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = stage->processSampleHardKnee (rest, x[i]);
+        }
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::processHardKneePair (MCompressor& first, MCompressor& second, SampleType* left,
+                                                   SampleType* right, int leftChannel, int numSamples) noexcept
+{
+    const auto firstStep = first.hardKneeStep(), secondStep = second.hardKneeStep();
+    auto firstLeft = first.detector.envelopeOf (leftChannel), firstRight = first.detector.envelopeOf (leftChannel + 1);
+    auto secondLeft = second.detector.envelopeOf (leftChannel), secondRight = second.detector.envelopeOf (leftChannel + 1);
+    double firstGain = 1.0, secondGain = 1.0, unused = 1.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto l = firstStep.apply (firstLeft, left[i], unused);
+        const auto r = firstStep.apply (firstRight, right[i], firstGain);
+        left[i] = secondStep.apply (secondLeft, l, unused);
+        right[i] = secondStep.apply (secondRight, r, secondGain);
+    }
+
+    first.detector.envelopeOf (leftChannel) = firstLeft;
+    first.detector.envelopeOf (leftChannel + 1) = firstRight;
+    second.detector.envelopeOf (leftChannel) = secondLeft;
+    second.detector.envelopeOf (leftChannel + 1) = secondRight;
+    first.gainFactor = (float) firstGain;
+    second.gainFactor = (float) secondGain;
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::processHardKneeChannel (MCompressor& first, MCompressor& second, SampleType* samples,
+                                                      int channel, int numSamples) noexcept
+{
+    const auto firstStep = first.hardKneeStep(), secondStep = second.hardKneeStep();
+    auto firstLevel = first.detector.envelopeOf (channel), secondLevel = second.detector.envelopeOf (channel);
+    double firstGain = 1.0, secondGain = 1.0;
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = secondStep.apply (secondLevel, firstStep.apply (firstLevel, samples[i], firstGain), secondGain);
+
+    first.detector.envelopeOf (channel) = firstLevel;
+    second.detector.envelopeOf (channel) = secondLevel;
+    first.gainFactor = (float) firstGain;
+    second.gainFactor = (float) secondGain;
 }
 
 template <typename SampleType>

@@ -96,6 +96,13 @@ public:
         range, mode or random variation): the limiter's stage step. */
     SampleType processSampleHardKnee (int channel, SampleType input) noexcept;
 
+    /** Every channel of the block through first's processSampleHardKnee(), then
+        through second's, with the same results bit for bit (samples and each
+        stage's gain factor): the two stages run sample by sample in one loop,
+        two channels at a time, so their four recursions overlap. */
+    static void processHardKneeSeries (MCompressor& first, MCompressor& second,
+                                       const juce::dsp::AudioBlock<SampleType>& block) noexcept;
+
     /** The gain applied to the last processed sample (at most 1), for the gain-reduction meter. */
     float getGainFactor() const noexcept { return gainFactor; }
 
@@ -125,6 +132,27 @@ private:
     {
         double start, end;
     };
+
+    // processSampleHardKnee() with the settings and coefficients in registers.
+    struct HardKneeStep
+    {
+        SampleType attack, release;
+        double thresholdGain, thresholdInverse, exponent;
+
+        SampleType apply (SampleType& level, SampleType input, double& gain) const noexcept
+        {
+            level = MBallisticsFilter<SampleType>::follow (level, input, attack, release);
+            const auto envelope = (double) level;
+            gain = thresholdGain > envelope ? 1.0 : std::pow (envelope * thresholdInverse, exponent);
+            return input * (SampleType) gain;
+        }
+    };
+
+    HardKneeStep hardKneeStep() const noexcept;
+    static void processHardKneePair (MCompressor& first, MCompressor& second, SampleType* left, SampleType* right,
+                                     int leftChannel, int numSamples) noexcept;
+    static void processHardKneeChannel (MCompressor& first, MCompressor& second, SampleType* samples, int channel,
+                                        int numSamples) noexcept;
 
     void publish() noexcept;
     void publishUpdate() noexcept;

@@ -1,6 +1,7 @@
 #include "dsp/MDelayLine2.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec)
@@ -51,6 +52,51 @@ void MDelayLine2::process (juce::AudioBuffer<double>& buffer) noexcept
 }
 
 void MDelayLine2::processChannel (double* samples, int numSamples, int channel) noexcept
+{
+    const auto d = (int) delay[(size_t) channel];
+    auto& w = writePos[(size_t) channel];
+    auto& r = readPos[(size_t) channel];
+
+    // The block form reads the d slots above the write position while it
+    // writes the block below it: they must not overlap around the ring.
+    if (w != r || numSamples + d >= totalSize)
+    {
+        processSampleBySample (samples, numSamples, channel);
+        return;
+    }
+
+    auto* store = ring.getWritePointer (channel);
+    const auto start = w;
+    storeReversed (store, start, samples, numSamples);
+
+    // Sample i is the one from d samples ago: this block's own from d on, the
+    // ring's before that (slot start + d - i, written d - i samples before the block).
+    if (numSamples > d)
+        std::memmove (samples + d, samples, (size_t) (numSamples - d) * sizeof (double));
+
+    for (int i = 0; i < std::min (d, numSamples); ++i)
+    {
+        const auto at = start + d - i;
+        samples[i] = store[at >= totalSize ? at - totalSize : at];
+    }
+
+    w = r = start >= numSamples ? start - numSamples : start - numSamples + totalSize;
+}
+
+// Sample i into slot start - i, around the ring: the positions walk downwards.
+void MDelayLine2::storeReversed (double* store, int start, const double* samples, int numSamples) const noexcept
+{
+    const auto beforeWrap = std::min (numSamples, start + 1);
+
+    for (int i = 0; i < beforeWrap; ++i)
+        store[start - i] = samples[i];
+
+    for (int i = beforeWrap; i < numSamples; ++i)
+        store[start - i + totalSize] = samples[i];
+}
+
+// The plain form: one slot written and one read per sample.
+void MDelayLine2::processSampleBySample (double* samples, int numSamples, int channel) noexcept
 {
     auto* store = ring.getWritePointer (channel);
     const auto d = (int) delay[(size_t) channel];

@@ -27,12 +27,16 @@ public:
     int getCapacity() const noexcept { return totalSize; }
 
     /** Delays channels 0 and 1 in place; other channels, and channels that were
-        not prepared, pass unchanged. */
+        not prepared, pass unchanged. A block and its delay that fit in the
+        storage are moved as whole runs, with the results of the sample-by-sample
+        form (bit for bit); a longer one goes sample by sample. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
 private:
     double clampDelay (double d) const noexcept;
     void processChannel (double* samples, int numSamples, int channel) noexcept;
+    void storeReversed (double* store, int start, const double* samples, int numSamples) const noexcept;
+    void processSampleBySample (double* samples, int numSamples, int channel) noexcept;
 
     juce::AudioBuffer<double> ring;
     std::vector<int> writePos, readPos;

@@ -61,23 +61,7 @@ void MLimiter<SampleType>::process (const juce::dsp::ProcessContextReplacing<Sam
     auto block = context.getOutputBlock();
     firstStage.beginBlock();
     secondStage.beginBlock();
-    processStage (firstStage, block);
-    processStage (secondStage, block);
-}
-
-template <typename SampleType>
-void MLimiter<SampleType>::processStage (MCompressor<SampleType>& stage,
-                                         juce::dsp::AudioBlock<SampleType>& block) noexcept
-{
-    const auto numSamples = (int) block.getNumSamples();
-
-    for (size_t c = 0; c < block.getNumChannels(); ++c)
-    {
-        auto* samples = block.getChannelPointer (c);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = stage.processSampleHardKnee ((int) c, samples[i]);
-    }
+    MCompressor<SampleType>::processHardKneeSeries (firstStage, secondStage, block);
 }
 
 template class MLimiter<double>;

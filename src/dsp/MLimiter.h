@@ -44,8 +44,6 @@ public:
     float getSecondStageGain() const noexcept { return secondStage.getGainFactor(); }
 
 private:
-    static void processStage (MCompressor<SampleType>& stage, juce::dsp::AudioBlock<SampleType>& block) noexcept;
-
     MCompressor<SampleType> firstStage, secondStage;
     std::atomic<double> thresholdDb { 0.0 }, releaseMs { 10.0 };
 

@@ -46,8 +46,13 @@ void O2::process (juce::AudioBuffer<double>& buffer) noexcept
             std::copy (samples[c], samples[c] + n, cool[c]);
         }
 
-        renderChain (1, 3, hot, numShaped, n);
-        renderChain (0, 2, cool, numShaped, n);
+        if (numShaped == numShapedChannels)
+            renderPairOfChains (hot, cool, n);
+        else
+        {
+            renderChain (1, 3, hot, numShaped, n);
+            renderChain (0, 2, cool, numShaped, n);
+        }
 
         for (int c = 0; c < numShaped; ++c)
             for (int i = 0; i < n; ++i)
@@ -70,6 +75,19 @@ void O2::renderChain (int first, int second, double (*runs)[runLength], int numS
         else
             stage.renderBlock (runs[0], n, 0);
     }
+}
+
+// The chains' first stages, then their second stages together: the stages are
+// independent of each other, so the order between chains changes nothing, and
+// the second stages (sine stages in the strip) run their recursions side by side.
+void O2::renderPairOfChains (double (*hot)[runLength], double (*cool)[runLength], int n) noexcept
+{
+    stages[1]->renderBlock (hot[0], hot[1], n);
+    stages[0]->renderBlock (cool[0], cool[1], n);
+
+    double* const hotChannels[] { hot[0], hot[1] };
+    double* const coolChannels[] { cool[0], cool[1] };
+    Losset::renderBlocks (*stages[3], hotChannels, *stages[2], coolChannels, n);
 }
 
 // The per-sample form the block form stands for; kept as the reference the

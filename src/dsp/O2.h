@@ -45,6 +45,7 @@ private:
     static constexpr int runLength = 128, numShapedChannels = 2;
 
     void renderChain (int first, int second, double (*runs)[runLength], int numShaped, int n) noexcept;
+    void renderPairOfChains (double (*hot)[runLength], double (*cool)[runLength], int n) noexcept;
 
     float dcBlockerFc = 20.0f;
     DCBlockerCorner* sharedCorner;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DSPClient.h"
+#include "dsp/OnePoleKernels.h"
 #include "dsp/Stk.h"
 
 #include <atomic>
@@ -34,16 +35,13 @@ public:
     float process (float input) noexcept { return step ((double) getPole(), state, input); }
 
     /** process() over a run: lowPassed[i] gets what process (input[i]) would
-        return. Inline, so the one-sample recursion is not a call. */
+        return, bit for bit (see OnePoleKernels). */
     void processRun (const float* input, float* lowPassed, int numSamples) noexcept
     {
-        const auto p = (double) getPole();
-        auto s = state;
-
-        for (int i = 0; i < numSamples; ++i)
-            lowPassed[i] = step (p, s, input[i]);
-
-        state = s;
+        OnePoleLP* const filters[] { this };
+        const float* const inputs[] { input };
+        float* const outputs[] { lowPassed };
+        processRuns (filters, inputs, outputs, numSamples);
     }
 
     /** processRun() on two filters at once: the recursion of one runs while
@@ -52,17 +50,30 @@ public:
                                 const float* secondInput, float* firstLowPassed, float* secondLowPassed,
                                 int numSamples) noexcept
     {
-        const auto p1 = (double) first.getPole(), p2 = (double) second.getPole();
-        auto s1 = first.state, s2 = second.state;
+        OnePoleLP* const filters[] { &first, &second };
+        const float* const inputs[] { firstInput, secondInput };
+        float* const outputs[] { firstLowPassed, secondLowPassed };
+        processRuns (filters, inputs, outputs, numSamples);
+    }
 
-        for (int i = 0; i < numSamples; ++i)
+    /** processRun() on up to four filters at once, their recursions side by side. */
+    template <size_t NumFilters>
+    static void processRuns (OnePoleLP* const (&filters)[NumFilters], const float* const (&inputs)[NumFilters],
+                             float* const (&lowPassed)[NumFilters], int numSamples) noexcept
+    {
+        static_assert (NumFilters <= (size_t) OnePoleKernels::maxFilters);
+        float poles[NumFilters], states[NumFilters];
+
+        for (size_t k = 0; k < NumFilters; ++k)
         {
-            firstLowPassed[i] = step (p1, s1, firstInput[i]);
-            secondLowPassed[i] = step (p2, s2, secondInput[i]);
+            poles[k] = filters[k]->getPole();
+            states[k] = filters[k]->state;
         }
 
-        first.state = s1;
-        second.state = s2;
+        OnePoleKernels::lowPassRuns (poles, states, inputs, lowPassed, (int) NumFilters, numSamples);
+
+        for (size_t k = 0; k < NumFilters; ++k)
+            filters[k]->state = states[k];
     }
 
 private:

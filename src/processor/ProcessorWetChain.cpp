@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "dsp/API5500Cascade.h"
+#include "dsp/GainReduction.h"
 
 #include <cmath>
 
@@ -134,7 +135,8 @@ void PluginProcessor::runDriveChain (juce::AudioBuffer<double>& buffer) noexcept
 }
 
 // The compressor keyed by the filtered, linked raw input; the gain reduction
-// is the mean of the applied gains in dB over every sample of the block.
+// is the mean of the applied gains in dB over every sample of the block,
+// summed in double precision from a logarithm per few dozen gains.
 void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
@@ -175,7 +177,7 @@ void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
     compressor->beginBlock();
     compressor->getDetector().processCrestFactor (detectorInput, numSamples);
 
-    auto sumDb = 0.0f;
+    auto sumDb = 0.0;
     float* gains[2] { compressorGains.data(), compressorGains.data() + numSamples };
 
     if (numChannels == 2)
@@ -190,14 +192,10 @@ void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
             compressor->processBlockWithSideChain (ch, key.getReadPointer (ch), buffer.getWritePointer (ch),
                                                    numSamples, channelGains);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto g = channelGains[i];
-            sumDb += g > 0.0f ? juce::jmax (20.0f * std::log10 (g), -100.0f) : -100.0f;
-        }
+        sumDb += GainReduction::sumDb (channelGains, numSamples);
     }
 
-    grMeterValue = -sumDb / (float) (numChannels * numSamples);
+    grMeterValue = (float) (-sumDb / (double) (numChannels * numSamples));
 
     compOutGain->process (buffer);
     buffer.applyGain (compressorOutputTrim);

@@ -686,10 +686,22 @@ void Dravik::processO2Saturations (const Block& io) noexcept
     a.copyFrom (io);
     b.copyFrom (io);
 
+    // Each chain's stages in order; the chains' second stages together, so
+    // that their recursions run side by side.
     renderStage (stage (o2Clip1), a);
-    renderStage (stage (o2Sine3), a);
     renderStage (stage (o2Clip0), b);
-    renderStage (stage (o2Sine2), b);
+
+    if (channels == 2)
+    {
+        double* const more[] { a.getChannelPointer (0), a.getChannelPointer (1) };
+        double* const less[] { b.getChannelPointer (0), b.getChannelPointer (1) };
+        Losset::renderBlocks (stage (o2Sine3), more, stage (o2Sine2), less, (int) n);
+    }
+    else
+    {
+        renderStage (stage (o2Sine3), a);
+        renderStage (stage (o2Sine2), b);
+    }
 
     const auto makeUp = (double) o2MakeUp;
 

@@ -57,6 +57,86 @@ private:
     size_t position = 0;
 };
 
+// The whole-sample delay line as a plain ring: per sample one slot written and
+// the one `delay` slots above it read, the position walking downwards; the
+// storage holds `size` samples.
+class PlainRingDelay
+{
+public:
+    explicit PlainRingDelay (int size) : store ((size_t) size, 0.0) {}
+
+    void setDelay (int newDelay) { delay = newDelay; }
+
+    void process (double* samples, int numSamples)
+    {
+        const auto size = (int) store.size();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            store[(size_t) position] = samples[i];
+            const auto at = delay + position;
+            samples[i] = store[(size_t) (at >= size ? at - size : at)];
+            position = (position == 0 ? size : position) - 1;
+        }
+    }
+
+private:
+    std::vector<double> store;
+    int delay = 0, position = 0;
+};
+
+// The compressor's scan for the last audible turn of the rounded level, from
+// the end of a run: 1 rose, 0 fell, -1 none.
+inline int plainLastLevelTurn (const double* levelsDb, const double* roundedLevelsDb, double before, double floorDb,
+                               int numSamples)
+{
+    for (int i = numSamples - 1; i >= 0; --i)
+    {
+        const auto previous = i > 0 ? roundedLevelsDb[i - 1] : before;
+
+        if (! (levelsDb[i] > floorDb))
+            continue;
+
+        if (roundedLevelsDb[i] > previous)
+            return 1;
+
+        if (roundedLevelsDb[i] < previous)
+            return 0;
+    }
+
+    return -1;
+}
+
+// The limiter's two hard-knee stages as they ran before: every channel of the
+// block through the first stage sample by sample, then every channel through
+// the second (Stage is MCompressor<double>).
+template <typename Stage>
+void plainHardKneeSeries (Stage& first, Stage& second, juce::AudioBuffer<double>& buffer)
+{
+    for (auto* stage : { &first, &second })
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* x = buffer.getWritePointer (ch);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                x[i] = stage->processSampleHardKnee (ch, x[i]);
+        }
+    }
+}
+
+// The gain-reduction meter's sum as it was taken: per gain, 20 log10 in single
+// precision floored at -100 dB, added to a single-precision sum.
+inline float plainGainReductionSumDb (const float* gains, int numSamples)
+{
+    auto sumDb = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        sumDb += gains[i] > 0.0f ? std::max (20.0f * std::log10 (gains[i]), -100.0f) : -100.0f;
+
+    return sumDb;
+}
+
 // Input signals the fast forms must match the plain ones on, bit for bit.
 enum class Signal
 {

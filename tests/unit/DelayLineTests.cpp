@@ -1,9 +1,11 @@
 #include "dsp/MDelayLine.h"
 #include "dsp/MDelayLine2.h"
+#include "support/ReferenceForms.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -366,3 +368,82 @@ TEST (DelayLine, ChannelsBeyondThePreparedCountPassUnchanged)
     expectOnlyAt (b, 0, 6, 1.0);
     expectOnlyAt (b, 1, 8, -0.5);
 }
+
+//==============================================================================
+namespace
+{
+    using ReferenceForms::Signal;
+
+    struct RingCase
+    {
+        Signal signal;
+        double rate; // the storage holds one second
+        int blockSize;
+    };
+
+    void PrintTo (const RingCase& c, std::ostream* os)
+    {
+        *os << ReferenceForms::nameOf (c.signal) << ", " << c.rate << " Hz, blocks of " << c.blockSize;
+    }
+
+    class DelayLine2Exactness : public ::testing::TestWithParam<RingCase> {};
+
+    std::vector<RingCase> ringCases()
+    {
+        std::vector<RingCase> cases;
+
+        for (auto signal : { Signal::noise, Signal::denormals, Signal::nonFinite })
+            for (auto [rate, blockSize] : { std::pair { 48000.0, 512 }, std::pair { 48000.0, 1 },
+                                            std::pair { 44100.0, 37 }, std::pair { 48000.0, 30000 },
+                                            std::pair { 1000.0, 700 } })
+                cases.push_back ({ signal, rate, blockSize });
+
+        return cases;
+    }
+}
+
+// The block form moves whole runs where the block and the delay fit in the
+// storage and goes sample by sample elsewhere; either way each output is the
+// plain ring's, bit for bit, through delay changes up and down (a longer delay
+// reads older history, which the block form must have stored as the plain one).
+TEST_P (DelayLine2Exactness, BlocksGiveThePlainRingsSamples)
+{
+    const auto& c = GetParam();
+    MDelayLine2 line;
+    line.prepare (makeSpec (c.rate, c.blockSize, 2));
+    const auto size = line.getCapacity();
+    ReferenceForms::PlainRingDelay plain[] { ReferenceForms::PlainRingDelay (size), ReferenceForms::PlainRingDelay (size) };
+
+    const auto total = 5 * size / 2 + 17;
+    juce::AudioBuffer<double> input (2, total);
+    ReferenceForms::fill (input, c.signal, 11);
+    juce::AudioBuffer<double> expected (input), delayed (input);
+
+    const int delays[] { 0, 1, 20, 700, 3, size / 2, size - 1, 5 };
+    int change = 0;
+
+    for (int start = 0; start < total; start += c.blockSize)
+    {
+        // A new delay every few blocks, the same for both forms.
+        if ((start / c.blockSize) % 3 == 0)
+        {
+            const auto d = std::min (delays[change++ % 8], size - 1);
+            line.setDelay ((double) d);
+
+            for (auto& p : plain)
+                p.setDelay (d);
+        }
+
+        const auto n = std::min (c.blockSize, total - start);
+        juce::AudioBuffer<double> block (delayed.getArrayOfWritePointers(), 2, start, n);
+        line.process (block);
+
+        for (int ch = 0; ch < 2; ++ch)
+            plain[ch].process (expected.getWritePointer (ch, start), n);
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (ReferenceForms::firstDifference (expected, delayed, ch), -1) << "channel " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DelayLine2Exactness, ::testing::ValuesIn (ringCases()));

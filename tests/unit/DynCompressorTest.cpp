@@ -1,4 +1,5 @@
 #include "dsp/MCompressor.h"
+#include "support/ReferenceForms.h"
 #include "support/SignalTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -1053,4 +1055,40 @@ TEST (DynCompressor, StereoFormKeepsTheLevelDirectionOfTwoOneChannelCalls)
 
     ASSERT_NE (twoCalls->getDetector().getReleaseTime(), timesMs); // the rise was a turn
     EXPECT_EQ (stereo->getDetector().getReleaseTime(), twoCalls->getDetector().getReleaseTime());
+}
+
+//==============================================================================
+// The vector scan for the last turn of the rounded level against the plain
+// scan from the end: long steady stretches, quiet stretches below the floor,
+// turns at the very start (against the level before the run) and NaN levels.
+TEST (LevelTurnExactness, VectorScanFindsThePlainScansTurn)
+{
+    juce::Random random (41);
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    int turnsFound = 0;
+
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const auto n = random.nextInt (200);
+        std::vector<double> levels ((size_t) n), rounded ((size_t) n);
+        auto level = -30.0;
+
+        // Steady stretches of random length, some below the floor, some NaN.
+        for (int i = 0; i < n; ++i)
+        {
+            if (random.nextInt (1 + trial % 64) == 0)
+                level = random.nextInt (20) == 0 ? nan : -80.0 + random.nextDouble() * 80.0;
+
+            levels[(size_t) i] = level;
+            rounded[(size_t) i] = std::round (level);
+        }
+
+        const auto before = random.nextBool() ? -999.0 : std::round (-80.0 + random.nextDouble() * 80.0);
+        const auto expected = ReferenceForms::plainLastLevelTurn (levels.data(), rounded.data(), before, -60.0, n);
+        ASSERT_EQ (CompressorKernels::lastLevelTurn (levels.data(), rounded.data(), before, -60.0, n), expected)
+            << "trial " << trial << ", " << n << " levels";
+        turnsFound += expected >= 0 ? 1 : 0;
+    }
+
+    EXPECT_GT (turnsFound, 1000); // the table holds turns as well as runs without one
 }

@@ -1,4 +1,5 @@
 #include "dsp/MLimiter.h"
+#include "support/ReferenceForms.h"
 #include "support/SignalTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,135 @@ TEST (DynLimiter, BypassedEmptyAndOddBlocksAreSafe)
     SignalTestUtils::fillSine (buffer, 1000.0, 44100.0, 1.0);
     limiter.process (juce::dsp::ProcessContextReplacing<double> (block));
     EXPECT_TRUE (SignalTestUtils::allFinite (buffer));
+}
+
+//==============================================================================
+namespace
+{
+    using ReferenceForms::Signal;
+    using Stage = MCompressor<double>;
+
+    struct SeriesCase
+    {
+        Signal signal;
+        double sampleRate;
+        int blockSize;
+        int channels;         // of the block
+        int preparedChannels; // of the stages
+        double ceilingDb;
+    };
+
+    void PrintTo (const SeriesCase& c, std::ostream* os)
+    {
+        *os << ReferenceForms::nameOf (c.signal) << ", " << c.sampleRate << " Hz, blocks of " << c.blockSize << ", "
+            << c.channels << " channels (" << c.preparedChannels << " prepared), ceiling " << c.ceilingDb << " dB";
+    }
+
+    // The limiter's stages, set as the limiter sets them.
+    void setUpStages (Stage& first, Stage& second, const SeriesCase& c)
+    {
+        const juce::dsp::ProcessSpec spec { c.sampleRate, (juce::uint32) c.blockSize, (juce::uint32) c.preparedChannels };
+
+        for (auto* stage : { &first, &second })
+            stage->prepare (spec);
+
+        first.setThreshold (-1.0);
+        first.setRatio (4.0);
+        first.setAttack (2.0);
+        first.setRelease (200.0);
+        second.setThreshold (c.ceilingDb);
+        second.setRatio (1000.0);
+        second.setAttack (0.001);
+        second.setRelease (10.0);
+    }
+
+    std::vector<SeriesCase> seriesCases()
+    {
+        std::vector<SeriesCase> cases;
+
+        for (auto signal : { Signal::noise, Signal::sines, Signal::silence, Signal::denormals, Signal::fullScale,
+                             Signal::nonFinite })
+            for (auto rate : { 44100.0, 96000.0 })
+                for (auto blockSize : { 1, 37, 512 })
+                    cases.push_back ({ signal, rate, blockSize, 2, 2, signal == Signal::noise ? -12.0 : -3.0 });
+
+        // One channel, and a block with more channels than the stages have.
+        cases.push_back ({ Signal::noise, 48000.0, 64, 1, 1, -6.0 });
+        cases.push_back ({ Signal::sines, 48000.0, 64, 3, 3, -6.0 });
+        cases.push_back ({ Signal::noise, 48000.0, 64, 3, 2, -6.0 });
+        return cases;
+    }
+
+    class DynLimiterExactness : public ::testing::TestWithParam<SeriesCase> {};
+}
+
+// The two stages fused into one loop over the samples, two channels at a time,
+// do the same operations per channel in the same order as the plain stage after
+// stage: the samples and each stage's last gain are the same bit for bit.
+TEST_P (DynLimiterExactness, FusedStagesGiveThePlainStagesResult)
+{
+    const auto& c = GetParam();
+    Stage plainFirst, plainSecond, fusedFirst, fusedSecond;
+    setUpStages (plainFirst, plainSecond, c);
+    setUpStages (fusedFirst, fusedSecond, c);
+
+    juce::AudioBuffer<double> plain (c.channels, 2048);
+    ReferenceForms::fill (plain, c.signal, 7);
+    // Loud enough for both stages to act on most of the noise.
+    if (c.signal == Signal::noise)
+        plain.applyGain (2.0);
+
+    juce::AudioBuffer<double> fused (plain);
+
+    for (int start = 0; start < plain.getNumSamples(); start += c.blockSize)
+    {
+        const auto n = std::min (c.blockSize, plain.getNumSamples() - start);
+        for (auto* stage : { &plainFirst, &plainSecond, &fusedFirst, &fusedSecond })
+            stage->beginBlock();
+
+        juce::AudioBuffer<double> plainBlock (plain.getArrayOfWritePointers(), c.channels, start, n);
+        ReferenceForms::plainHardKneeSeries (plainFirst, plainSecond, plainBlock);
+
+        juce::dsp::AudioBlock<double> fusedBlock (fused.getArrayOfWritePointers(), (size_t) c.channels,
+                                                  (size_t) start, (size_t) n);
+        Stage::processHardKneeSeries (fusedFirst, fusedSecond, fusedBlock);
+
+        ASSERT_EQ (plainFirst.getGainFactor(), fusedFirst.getGainFactor()) << "block at " << start;
+        ASSERT_EQ (plainSecond.getGainFactor(), fusedSecond.getGainFactor()) << "block at " << start;
+    }
+
+    for (int ch = 0; ch < c.channels; ++ch)
+        EXPECT_EQ (ReferenceForms::firstDifference (plain, fused, ch), -1) << "channel " << ch;
+
+    EXPECT_LT (plainSecond.getGainFactor(), c.signal == Signal::noise ? 0.9f : 1.1f); // the noise is limited
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DynLimiterExactness, ::testing::ValuesIn (seriesCases()));
+
+// The limiter itself runs the fused form.
+TEST (LimiterExactness, LimiterRunsItsStagesAsThePlainFormDoes)
+{
+    const SeriesCase c { Signal::noise, 48000.0, 512, 2, 2, -9.0 };
+    Stage first, second;
+    setUpStages (first, second, c);
+    Limiter limiter;
+    limiter.setThreshold (c.ceilingDb);
+    limiter.setRelease (10.0);
+    limiter.prepare ({ c.sampleRate, 512, 2 });
+
+    juce::AudioBuffer<double> plain (2, 512);
+    ReferenceForms::fill (plain, Signal::noise, 3);
+    juce::AudioBuffer<double> limited (plain);
+
+    first.beginBlock();
+    second.beginBlock();
+    ReferenceForms::plainHardKneeSeries (first, second, plain);
+    juce::dsp::AudioBlock<double> block (limited);
+    limiter.process (juce::dsp::ProcessContextReplacing<double> (block));
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (ReferenceForms::firstDifference (plain, limited, ch), -1) << "channel " << ch;
+
+    EXPECT_EQ (limiter.getFirstStageGain(), first.getGainFactor());
+    EXPECT_EQ (limiter.getSecondStageGain(), second.getGainFactor());
 }

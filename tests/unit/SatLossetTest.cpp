@@ -1,5 +1,7 @@
 #include "dsp/Losset.h"
+#include "dsp/LossetKernels.h"
 #include "dsp/O2.h"
+#include "dsp/OnePoleLP.h"
 #include "dsp/Soul.h"
 #include "support/SignalTestUtils.h"
 
@@ -8,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -730,3 +734,299 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, SatO2Runs, ::testing::ValuesIn (o2Cases()));
+
+//==============================================================================
+// The clip kernel's third of the square without a division equals the
+// division for every single-precision value in [0, 1] (the clamp's range; the
+// square is the same for -a), which makes the vector clip cascade bit-identical
+// to the plain one.
+TEST (LossetClipExactness, ThirdOfTheSquareEqualsTheDivisionForEveryFloat)
+{
+    std::uint32_t differing = 0;
+
+    for (std::uint32_t bits = 0; bits <= 0x3f800000u; ++bits)
+    {
+        float a;
+        std::memcpy (&a, &bits, sizeof a);
+        const auto wide = (double) a;
+        differing += LossetKernels::squareThird (wide) == wide * wide / 3.0 ? 0u : 1u;
+    }
+
+    EXPECT_EQ (differing, 0u);
+}
+
+// The vector clip blend against the plain one over a sweep of drives through
+// and past the clamp, specials and several volumes: bit for bit.
+TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
+{
+    std::vector<double> samples;
+
+    for (std::uint32_t bits = 0; bits < 0x40000000u; bits += 4099)
+    {
+        float a;
+        std::memcpy (&a, &bits, sizeof a);
+        samples.push_back ((double) a);
+        samples.push_back (-(double) a);
+    }
+
+    for (auto special : { 0.0, -0.0, 1.0, -1.0, 1.0e300, -1.0e300, std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min() })
+        samples.push_back (special);
+
+    for (const auto volume : { 1.0f, 0.6f, 0.023f, 0.0f })
+    {
+        const std::vector<float> volumes (samples.size(), volume);
+        auto run = samples;
+        LossetKernels::clipCascadeBlendRun (volumes.data(), run.data(), (int) run.size(), kGainCompensate);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            const auto plain = LossetKernels::clipCascadeBlend (volume, samples[i], kGainCompensate);
+            ASSERT_TRUE (std::memcmp (&plain, &run[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (run[i])))
+                << samples[i] << " at volume " << volume << ": " << plain << " vs " << run[i];
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+    struct PairCase
+    {
+        StageType firstType, secondType;
+        Signal signal;
+        double rate;
+        int blockSize;
+    };
+
+    void PrintTo (const PairCase& c, std::ostream* os)
+    {
+        const auto name = [] (StageType t) { return t == StageType::sineCascade ? "sine" : "clip"; };
+        *os << name (c.firstType) << " and " << name (c.secondType) << ", signal " << (int) c.signal << " at " << c.rate
+            << " Hz, blocks of " << c.blockSize;
+    }
+
+    class LossetPairExactness : public ::testing::TestWithParam<PairCase> {};
+
+    // Two stages on their own signals, with volume changes (ramps, a fade to
+    // silence) at different times; render runs one block of both.
+    template <typename Render>
+    std::vector<std::vector<double>> renderPair (const PairCase& c, Render&& render)
+    {
+        Losset first, second;
+        first.setStageType (c.firstType);
+        second.setStageType (c.secondType);
+        first.setVolume (0.6f);
+        second.setVolume (0.023f);
+        first.prepare (c.rate, 20.0f);
+        second.prepare (c.rate, 11.0f);
+
+        const auto total = (int) (0.25 * c.rate);
+        std::vector<std::vector<double>> channels;
+
+        for (int ch = 0; ch < 4; ++ch)
+            channels.push_back (makeSignal (ch < 2 ? c.signal : Signal::noise, c.rate, total, ch));
+
+        for (int start = 0; start < total; start += c.blockSize)
+        {
+            if (start <= total / 3 && total / 3 < start + c.blockSize)
+                first.setVolume (0.0f);
+
+            if (start <= total / 2 && total / 2 < start + c.blockSize)
+                second.setVolume (1.0f);
+
+            const auto n = std::min (c.blockSize, total - start);
+            double* const firstChannels[] { channels[0].data() + start, channels[1].data() + start };
+            double* const secondChannels[] { channels[2].data() + start, channels[3].data() + start };
+            render (first, firstChannels, second, secondChannels, n);
+        }
+
+        return channels;
+    }
+}
+
+// Two stages rendered together give the two stereo calls' results bit for
+// bit: the same operations per channel, only the DC blockers' recursions
+// interleaved.
+TEST_P (LossetPairExactness, TwoStagesTogetherGiveTheTwoCallsResults)
+{
+    const auto& c = GetParam();
+    const auto separate = renderPair (c, [] (Losset& a, double* const* aChannels, Losset& b, double* const* bChannels, int n)
+    {
+        a.renderBlock (aChannels[0], aChannels[1], n);
+        b.renderBlock (bChannels[0], bChannels[1], n);
+    });
+    const auto together = renderPair (c, [] (Losset& a, double* const* aChannels, Losset& b, double* const* bChannels, int n)
+    {
+        Losset::renderBlocks (a, aChannels, b, bChannels, n);
+    });
+
+    for (size_t ch = 0; ch < 4; ++ch)
+        for (size_t i = 0; i < separate[ch].size(); ++i)
+            ASSERT_TRUE (std::memcmp (&separate[ch][i], &together[ch][i], sizeof (double)) == 0
+                         || (std::isnan (separate[ch][i]) && std::isnan (together[ch][i])))
+                << "channel " << ch << ", sample " << i << ": " << separate[ch][i] << " vs " << together[ch][i];
+}
+
+namespace
+{
+    std::vector<PairCase> pairCases()
+    {
+        std::vector<PairCase> cases;
+
+        for (const auto signal : { Signal::noise, Signal::sine, Signal::silence, Signal::denormals, Signal::fullScale,
+                                   Signal::overdriven })
+            for (const auto& [rate, blockSize] : { std::pair { 44100.0, 512 }, std::pair { 96000.0, 37 },
+                                                   std::pair { 48000.0, 1 } })
+                cases.push_back ({ StageType::sineCascade, StageType::sineCascade, signal, rate, blockSize });
+
+        cases.push_back ({ StageType::sineCascade, StageType::clipCascade, Signal::noise, 48000.0, 512 });
+        cases.push_back ({ StageType::clipCascade, StageType::sineCascade, Signal::sine, 48000.0, 100 });
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LossetPairExactness, ::testing::ValuesIn (pairCases()));
+
+//==============================================================================
+namespace
+{
+    // Single-precision inputs of each kind a DC blocker sees, specials among them.
+    std::vector<float> blockerInput (int kind, int n, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> x ((size_t) n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            switch (kind)
+            {
+                case 0:  x[(size_t) i] = random.nextFloat() * 2.0f - 1.0f; break;                      // noise
+                case 1:  x[(size_t) i] = 0.9f * std::sin (0.05f * (float) i) - 0.1f; break;            // a tone and DC
+                case 2:  x[(size_t) i] = 0.0f; break;                                                   // silence
+                case 3:  x[(size_t) i] = (random.nextFloat() - 0.5f) * 1.0e-40f; break;               // denormals
+                case 4:  x[(size_t) i] = (i / 7) % 2 == 0 ? 1.0f : -1.0f; break;                       // full scale
+                default: x[(size_t) i] = i % 53 == 5 ? std::numeric_limits<float>::quiet_NaN()
+                                       : i % 61 == 9 ? -std::numeric_limits<float>::infinity()
+                                                     : random.nextFloat() * 3.0e38f; break;           // specials
+            }
+        }
+
+        return x;
+    }
+}
+
+// The run forms of the one-pole DC blocker (one, two and four filters side by
+// side, a fused multiply-add on the recursion where the processor has one)
+// against process() sample by sample: bit for bit, because the pole and the
+// state are single-precision values whose product double precision holds exactly.
+TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
+{
+    for (const auto& [corner, rate] : { std::pair { 20.0f, 44100.0 }, std::pair { 11.0f, 96000.0 },
+                                        std::pair { 20.0f, 192000.0 }, std::pair { 5000.0f, 48000.0 } })
+    {
+        for (int kind = 0; kind < 6; ++kind)
+        {
+            for (const auto n : { 1, 63, 64, 1000 })
+            {
+                OnePoleLP plain[4], fast[4];
+                std::vector<float> inputs[4], expected[4], runs[4];
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    for (auto* filter : { &plain[k], &fast[k] })
+                    {
+                        filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
+                        filter->setState (-0.1f * (float) k);
+                    }
+
+                    inputs[k] = blockerInput (kind, n, 3 + k);
+                    expected[k].resize ((size_t) n);
+                    runs[k].resize ((size_t) n);
+
+                    for (int i = 0; i < n; ++i)
+                        expected[k][(size_t) i] = plain[k].process (inputs[k][(size_t) i]);
+                }
+
+                // One alone, a pair, one alone; and all four side by side.
+                fast[0].processRun (inputs[0].data(), runs[0].data(), n);
+                OnePoleLP::processRunPair (fast[1], fast[2], inputs[1].data(), inputs[2].data(), runs[1].data(),
+                                           runs[2].data(), n);
+                fast[3].processRun (inputs[3].data(), runs[3].data(), n);
+
+                OnePoleLP quad[4];
+                std::vector<float> quadRuns[4];
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    quad[k].setPole (plain[k].getPole());
+                    quad[k].setState (-0.1f * (float) k);
+                    quadRuns[k].resize ((size_t) n);
+                }
+
+                OnePoleLP::processRuns ({ &quad[0], &quad[1], &quad[2], &quad[3] },
+                                        { inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data() },
+                                        { quadRuns[0].data(), quadRuns[1].data(), quadRuns[2].data(), quadRuns[3].data() }, n);
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto e = expected[k][(size_t) i];
+                        for (const auto r : { runs[k][(size_t) i], quadRuns[k][(size_t) i] })
+                            ASSERT_TRUE (std::memcmp (&e, &r, sizeof e) == 0 || (std::isnan (e) && std::isnan (r)))
+                                << "filter " << k << ", kind " << kind << ", rate " << rate << ", sample " << i
+                                << ": " << e << " vs " << r;
+                    }
+
+                    EXPECT_EQ (plain[k].getState(), fast[k].getState());
+                    EXPECT_EQ (plain[k].getState(), quad[k].getState());
+                }
+            }
+        }
+    }
+}
+
+//==============================================================================
+// A sine stage at rest at volume 0 shapes every finite sample into the constant
+// for silence and a sample that single precision cannot hold into NaN: the run
+// form decides which in double precision, and must decide as the plain
+// rounding to single precision does, right at the edge of its range.
+TEST (LossetSilentExactness, SineStageAtVolumeZeroMatchesThePlainForm)
+{
+    const auto largest = (double) std::numeric_limits<float>::max();
+    const auto edge = 0x1.ffffffp+127; // rounds up to infinity in single precision
+    std::vector<double> input { 0.0, -0.0, 0.5, -1.0, 1.0e-310, -1.0e-45, 1.0e30, largest, -largest,
+                                std::nextafter (edge, 0.0), -std::nextafter (edge, 0.0), edge, -edge, 1.0e39,
+                                1.0e300, -1.0e300, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+
+    // Long enough for every vector width, with the specials in every lane.
+    std::vector<double> samples;
+    for (int shift = 0; shift < 9; ++shift)
+        for (size_t i = 0; i < input.size(); ++i)
+            samples.push_back (input[(i + (size_t) shift) % input.size()]);
+
+    const auto render = [&] (bool block)
+    {
+        Losset stage;
+        stage.setStageType (StageType::sineCascade);
+        stage.setVolume (0.0f);
+        stage.prepare (48000.0, 20.0f);
+        auto out = samples;
+
+        if (block)
+            stage.renderBlock (out.data(), (int) out.size(), 0);
+        else
+            for (auto& x : out)
+                stage.render (x, 0);
+
+        return out;
+    };
+
+    const auto plain = render (false), run = render (true);
+
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_TRUE (std::memcmp (&plain[i], &run[i], sizeof (double)) == 0 || (std::isnan (plain[i]) && std::isnan (run[i])))
+            << samples[i] << ": " << plain[i] << " vs " << run[i];
+}
