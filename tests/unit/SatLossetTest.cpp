@@ -755,6 +755,38 @@ TEST (LossetClipExactness, ThirdOfTheSquareEqualsTheDivisionForEveryFloat)
     EXPECT_EQ (differing, 0u);
 }
 
+// The shaper's input in single precision, as a cast rounds it, on every
+// instruction set: samples beyond single precision's range (a host's
+// garbage, an overflowing stage before) become infinite from half an ulp past
+// the largest value, and never a finite number on one processor alone.
+TEST (LossetDriveExactness, DriveRunRoundsLikeTheCastAtAndBeyondTheRange)
+{
+    const auto largest = (double) std::numeric_limits<float>::max();
+    const auto infinity = std::numeric_limits<double>::infinity();
+    std::vector<double> samples;
+
+    for (const auto x : { 0.0, 1.0, 0.3, largest, 0x1.fffffefffffffp127, 0x1.ffffffp127, 1.0e300, infinity,
+                          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min() })
+    {
+        samples.push_back (x);
+        samples.push_back (-x);
+    }
+
+    for (const auto volume : { 1.0f, 0.5f, 0.0f })
+    {
+        const std::vector<float> volumes (samples.size(), volume);
+        std::vector<float> drive (samples.size());
+        LossetKernels::driveRun (volumes.data(), samples.data(), drive.data(), (int) samples.size());
+
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            const auto plain = volume * (float) samples[i];
+            EXPECT_TRUE (std::memcmp (&plain, &drive[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (drive[i])))
+                << samples[i] << " at volume " << volume << ": " << plain << " vs " << drive[i];
+        }
+    }
+}
+
 // The vector clip blend against the plain one over a sweep of drives through
 // and past the clamp, specials and several volumes: bit for bit.
 TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
