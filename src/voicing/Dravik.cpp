@@ -450,10 +450,15 @@ void Dravik::processSlice (const Block& io) noexcept
     const auto work = prepared (workBuffer, channels, n);
     const auto key = prepared (sideChainBuffer, channels, n);
 
-    work.copyFrom (io);
     key.copyFrom (io);
 
-    gainDistortion (work, control (Common::inputGain), control (inClass), inputSine, inputClip);
+    // The input drive's gain rides on the copy into the work block.
+    const auto inputGain = (double) decibelsToGain (control (Common::inputGain));
+
+    for (size_t c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::copyWithMultiply (work.getChannelPointer (c), io.getChannelPointer (c), inputGain, n);
+
+    distort (work, control (inClass), inputSine, inputClip);
     filterSideChain (key);
     applyEqGroups (work, key, n);
     linkSideChain (key);
@@ -489,7 +494,11 @@ void Dravik::processSlice (const Block& io) noexcept
 void Dravik::gainDistortion (const Block& work, float gainDb, float stageClass, Stage sine, Stage clip) noexcept
 {
     work.multiplyBy ((double) decibelsToGain (gainDb));
+    distort (work, stageClass, sine, clip);
+}
 
+void Dravik::distort (const Block& work, float stageClass, Stage sine, Stage clip) noexcept
+{
     switch ((int) stageClass)
     {
         case 1: renderStage (stage (sine), work); break;

@@ -189,6 +189,7 @@ private:
 
     void processSlice (const Block& io) noexcept;
     void gainDistortion (const Block& work, float gainDb, float stageClass, Stage sine, Stage clip) noexcept;
+    void distort (const Block& work, float stageClass, Stage sine, Stage clip) noexcept;
     void filterSideChain (const Block& key) noexcept;
     void applyEqGroups (const Block& work, const Block& key, size_t numSamples) noexcept;
     bool addsBand (const EqGroupFilters& group) const noexcept;
