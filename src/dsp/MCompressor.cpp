@@ -292,7 +292,6 @@ void MCompressor<SampleType>::finishRun (const SampleType* envelopes, double* le
             int rangeActive = 0;
             runGains[i] = std::min (1.0f, staticGain (envelope, levelsDb[i], gainDb, rangeActive));
         }
-
     }
 
     applyGains (samples, runGains, numSamples);
