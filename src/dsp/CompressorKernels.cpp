@@ -81,6 +81,8 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
     const auto floorGain = hn::Set (d, (double) curve.floorGain);
     const auto invalidGain = curve.rangeDb < 100.0 ? floorGain : zero;
     const auto scalarMarker = hn::Set (d, std::numeric_limits<double>::quiet_NaN());
+    // What the steps below give a unity lane: a gain of 1, 0 dB, then the range.
+    const auto unityResult = hn::Min (hn::IfThenElse (hn::Gt (minusRange, zero), floorGain, one), one);
 
     int i = 0;
 
@@ -106,6 +108,14 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
                                              : hn::FirstN (d, 0);
         const auto kneeUnity = curve.expanding ? hn::Le (kneeBound, e) : hn::Gt (kneeBound, e);
         const auto unity = hn::Or (hn::And (inKnee, kneeUnity), hn::AndNot (inKnee, hn::Not (acting)));
+
+        // Where the curve leaves every lane alone (below the threshold, the
+        // common case), the rest gives the gain of 0 dB through the range floor.
+        if (hn::AllTrue (d, unity))
+        {
+            hn::StoreU (hn::DemoteTo (df, unityResult), df, gains + i);
+            continue;
+        }
 
         // The power's argument is the envelope scaled: its logarithm is the
         // envelope's plus the scale's.

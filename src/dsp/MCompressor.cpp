@@ -1,6 +1,8 @@
 #include "dsp/MCompressor.h"
+#include "dsp/StereoLanes.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -290,15 +292,31 @@ void MCompressor<SampleType>::finishRun (const SampleType* envelopes, double* le
             int rangeActive = 0;
             runGains[i] = std::min (1.0f, staticGain (envelope, levelsDb[i], gainDb, rangeActive));
         }
-
-        samples[i] = samples[i] * (SampleType) runGains[i];
     }
+
+    applyGains (samples, runGains, numSamples);
 
     if (numSamples > 0)
         gainFactor = runGains[numSamples - 1];
 
     if (gains != nullptr)
         std::copy (runGains, runGains + numSamples, gains);
+}
+
+// Two samples at a time where the samples are doubles; each is the plain
+// product with its gain widened to double.
+template <typename SampleType>
+void MCompressor<SampleType>::applyGains (SampleType* samples, const float* runGains, int numSamples) noexcept
+{
+    int i = 0;
+
+    if constexpr (std::is_same_v<SampleType, double>)
+        for (; i + 2 <= numSamples; i += 2)
+            (StereoLanes::load (samples + i, samples + i + 1)
+             * StereoLanes::of ((double) runGains[i], (double) runGains[i + 1])).store (samples + i, samples + i + 1);
+
+    for (; i < numSamples; ++i)
+        samples[i] = samples[i] * (SampleType) runGains[i];
 }
 
 // trackLevelTurn() over a run, its turns not wanted. A rise seen while rising

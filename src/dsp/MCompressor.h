@@ -185,6 +185,7 @@ private:
                          int numSamples, float* const* gains) noexcept;
     void finishRun (const SampleType* envelopes, double* levelsDb, double* roundedLevelsDb, float* runGains,
                     SampleType* samples, int numSamples, float* gains) noexcept;
+    static void applyGains (SampleType* samples, const float* runGains, int numSamples) noexcept;
     void trackLevelTurns (const double* levelsDb, const double* roundedLevelsDb, int numSamples) noexcept;
     float applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept;
     void varyTimes (double levelDb, float gainDb) noexcept;

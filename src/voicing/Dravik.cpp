@@ -1,5 +1,6 @@
 #include "voicing/Dravik.h"
 #include "dsp/Slices.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -449,10 +450,15 @@ void Dravik::processSlice (const Block& io) noexcept
     const auto work = prepared (workBuffer, channels, n);
     const auto key = prepared (sideChainBuffer, channels, n);
 
-    work.copyFrom (io);
     key.copyFrom (io);
 
-    gainDistortion (work, control (Common::inputGain), control (inClass), inputSine, inputClip);
+    // The input drive's gain rides on the copy into the work block.
+    const auto inputGain = (double) decibelsToGain (control (Common::inputGain));
+
+    for (size_t c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::copyWithMultiply (work.getChannelPointer (c), io.getChannelPointer (c), inputGain, n);
+
+    distort (work, control (inClass), inputSine, inputClip);
     filterSideChain (key);
     applyEqGroups (work, key, n);
     linkSideChain (key);
@@ -465,13 +471,22 @@ void Dravik::processSlice (const Block& io) noexcept
     clipper.process (juce::dsp::ProcessContextReplacing<double> (clipped));
 
     gainDistortion (work, control (Common::outputGain), control (outClass), outputSine, outputClip);
-    mixDryAndWet (io, work);
+
+    // The master gain and the output trim ride on the block's last pass: the
+    // mix, or the O2 saturation that follows it (the mix then scaling by 1,
+    // which changes nothing).
+    const OutputGains output { (double) decibelsToGain (control (masterGain)),
+                               (double) decibelsToGain (control (outTrim)) };
 
     if (isOn (control (o2Position)))
-        processO2Saturations (io);
-
-    io.multiplyBy ((double) decibelsToGain (control (masterGain)));
-    io.multiplyBy ((double) decibelsToGain (control (outTrim)));
+    {
+        mixDryAndWet (io, work, { 1.0, 1.0 });
+        processO2Saturations (io, output);
+    }
+    else
+    {
+        mixDryAndWet (io, work, output);
+    }
 }
 
 // The drive sets the gain in dB and, through its handler, the stage volumes:
@@ -479,7 +494,11 @@ void Dravik::processSlice (const Block& io) noexcept
 void Dravik::gainDistortion (const Block& work, float gainDb, float stageClass, Stage sine, Stage clip) noexcept
 {
     work.multiplyBy ((double) decibelsToGain (gainDb));
+    distort (work, stageClass, sine, clip);
+}
 
+void Dravik::distort (const Block& work, float stageClass, Stage sine, Stage clip) noexcept
+{
     switch ((int) stageClass)
     {
         case 1: renderStage (stage (sine), work); break;
@@ -589,17 +608,32 @@ bool Dravik::addsBand (const EqGroupFilters& group) const noexcept
     return isOn (control (group.onId)) && control (group.modeId) == 1.0f && control (group.gainId) != 0.0f;
 }
 
-// Each key channel moves the link share of the way towards the two channels' mean.
 void Dravik::linkSideChain (const Block& key) noexcept
 {
     if (! isOn (control (link)) || key.getNumChannels() != 2)
         return;
 
-    const auto p = (double) (control (linkPercent) / 100.0f);
-    auto* s0 = key.getChannelPointer (0);
-    auto* s1 = key.getChannelPointer (1);
+    linkChannels (key.getChannelPointer (0), key.getChannelPointer (1), key.getNumSamples(),
+                  (double) (control (linkPercent) / 100.0f));
+}
 
-    for (size_t i = 0; i < key.getNumSamples(); ++i)
+// Each channel moves the share of the way towards the two channels' mean. Two
+// samples of a channel side by side; halving is exact, as a multiply or a division.
+void Dravik::linkChannels (double* s0, double* s1, size_t n, double p) noexcept
+{
+    const auto share = StereoLanes::both (p), one = StereoLanes::both (1.0), half = StereoLanes::both (0.5);
+    size_t i = 0;
+
+    for (; i + 2 <= n; i += 2)
+    {
+        const auto a = StereoLanes::load (s0 + i, s0 + i + 1) + one;
+        const auto b = StereoLanes::load (s1 + i, s1 + i + 1) + one;
+        const auto m = (a + b) * half;
+        (share * (m - a) + a - one).store (s0 + i, s0 + i + 1);
+        (share * (m - b) + b - one).store (s1 + i, s1 + i + 1);
+    }
+
+    for (; i < n; ++i)
     {
         const auto a = s0[i] + 1.0;
         const auto b = s1[i] + 1.0;
@@ -662,22 +696,54 @@ void Dravik::applySoul (const Block& work) noexcept
     work.multiplyBy ((double) decibelsToGain (-v));
 }
 
-void Dravik::mixDryAndWet (const Block& io, const Block& work) const noexcept
+void Dravik::mixDryAndWet (const Block& io, const Block& work, OutputGains output) const noexcept
 {
     const auto dryShare = (double) control (Common::mix);
-    const auto wetShare = 1.0 - dryShare;
 
     for (size_t c = 0; c < io.getNumChannels(); ++c)
-    {
-        auto* out = io.getChannelPointer (c);
-        const auto* wet = work.getChannelPointer (c);
-
-        for (size_t i = 0; i < io.getNumSamples(); ++i)
-            out[i] = wetShare * wet[i] + dryShare * out[i];
-    }
+        mixAndScale (io.getChannelPointer (c), work.getChannelPointer (c), io.getNumSamples(), dryShare, output);
 }
 
-void Dravik::processO2Saturations (const Block& io) noexcept
+// Two samples side by side, each through the plain steps: the mix, then the
+// master gain, then the trim.
+void Dravik::mixAndScale (double* out, const double* wet, size_t n, double dryShare, OutputGains output) noexcept
+{
+    const auto wetShare = 1.0 - dryShare;
+    const auto dry = StereoLanes::both (dryShare), wetLanes = StereoLanes::both (wetShare);
+    const auto master = StereoLanes::both (output.master), trim = StereoLanes::both (output.trim);
+    size_t i = 0;
+
+    for (; i + 2 <= n; i += 2)
+    {
+        const auto mixed = wetLanes * StereoLanes::load (wet + i, wet + i + 1)
+                           + dry * StereoLanes::load (out + i, out + i + 1);
+        (mixed * master * trim).store (out + i, out + i + 1);
+    }
+
+    for (; i < n; ++i)
+        out[i] = (wetShare * wet[i] + dryShare * out[i]) * output.master * output.trim;
+}
+
+// As mixAndScale(), the O2 chains' difference added at its make-up gain.
+void Dravik::addAndScale (double* out, const double* more, const double* less, size_t n, double makeUp,
+                          OutputGains output) noexcept
+{
+    const auto makeUpLanes = StereoLanes::both (makeUp);
+    const auto master = StereoLanes::both (output.master), trim = StereoLanes::both (output.trim);
+    size_t i = 0;
+
+    for (; i + 2 <= n; i += 2)
+    {
+        const auto difference = StereoLanes::load (more + i, more + i + 1) - StereoLanes::load (less + i, less + i + 1);
+        const auto added = StereoLanes::load (out + i, out + i + 1) + difference * makeUpLanes;
+        (added * master * trim).store (out + i, out + i + 1);
+    }
+
+    for (; i < n; ++i)
+        out[i] = (out[i] + (more[i] - less[i]) * makeUp) * output.master * output.trim;
+}
+
+void Dravik::processO2Saturations (const Block& io, OutputGains output) noexcept
 {
     const auto n = io.getNumSamples();
     const auto channels = io.getNumChannels();
@@ -703,17 +769,9 @@ void Dravik::processO2Saturations (const Block& io) noexcept
         renderStage (stage (o2Sine2), b);
     }
 
-    const auto makeUp = (double) o2MakeUp;
-
     for (size_t c = 0; c < channels; ++c)
-    {
-        auto* out = io.getChannelPointer (c);
-        const auto* more = a.getChannelPointer (c);
-        const auto* less = b.getChannelPointer (c);
-
-        for (size_t i = 0; i < n; ++i)
-            out[i] += (more[i] - less[i]) * makeUp;
-    }
+        addAndScale (io.getChannelPointer (c), a.getChannelPointer (c), b.getChannelPointer (c), n,
+                     (double) o2MakeUp, output);
 }
 
 //==============================================================================

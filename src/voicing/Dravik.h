@@ -139,6 +139,24 @@ public:
     juce::int64 getSaturationDriftTime() const noexcept { return saturationDriftTime; }
     juce::int64 getEqDriftTime() const noexcept { return eqDriftTime; }
 
+    //==========================================================================
+    // The block's last passes, each sample through the plain steps in order
+    // (two samples at a time); public for the tests that hold them to those steps.
+    /** Gains applied to the output once the block is otherwise done. */
+    struct OutputGains
+    {
+        double master, trim;
+    };
+
+    /** Each of two key channels moved the share p of the way towards their mean. */
+    static void linkChannels (double* left, double* right, size_t numSamples, double p) noexcept;
+    /** out = ((1 - dryShare) * wet + dryShare * out) * master * trim. */
+    static void mixAndScale (double* out, const double* wet, size_t numSamples, double dryShare,
+                             OutputGains output) noexcept;
+    /** out = (out + (more - less) * makeUp) * master * trim. */
+    static void addAndScale (double* out, const double* more, const double* less, size_t numSamples, double makeUp,
+                             OutputGains output) noexcept;
+
 private:
     using Block = juce::dsp::AudioBlock<double>;
 
@@ -171,6 +189,7 @@ private:
 
     void processSlice (const Block& io) noexcept;
     void gainDistortion (const Block& work, float gainDb, float stageClass, Stage sine, Stage clip) noexcept;
+    void distort (const Block& work, float stageClass, Stage sine, Stage clip) noexcept;
     void filterSideChain (const Block& key) noexcept;
     void applyEqGroups (const Block& work, const Block& key, size_t numSamples) noexcept;
     bool addsBand (const EqGroupFilters& group) const noexcept;
@@ -179,8 +198,8 @@ private:
     void applySoul (const Block& work) noexcept;
     void driftSaturation() noexcept;
     void driftEqualisers() noexcept;
-    void mixDryAndWet (const Block& io, const Block& work) const noexcept;
-    void processO2Saturations (const Block& io) noexcept;
+    void mixDryAndWet (const Block& io, const Block& work, OutputGains output) const noexcept;
+    void processO2Saturations (const Block& io, OutputGains output) noexcept;
     float drawDrift() noexcept;
     static void renderStage (Losset& stage, const Block& block) noexcept;
     static Block prepared (juce::AudioBuffer<double>& buffer, size_t numChannels, size_t numSamples) noexcept;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <functional>
 #include <limits>
@@ -766,4 +767,83 @@ TEST (Dravik, EverySetGivesFiniteBoundedOutputAtOddRatesAndBlockSizes)
         }
     }
 }
+
+// The block's last passes run two samples at a time; each sample must come out
+// exactly as its plain steps, written here one sample at a time, give it. Odd
+// lengths leave a last sample to the one-sample path. The values span signs,
+// tiny and huge magnitudes and a signed zero, where a reordered step would show.
+class DravikExactness : public testing::TestWithParam<size_t>
+{
+protected:
+    std::vector<double> values (juce::int64 seed) const
+    {
+        juce::Random random (seed);
+        std::vector<double> v (GetParam());
+        const double specials[] { -0.0, 1.0e-310, -3.0e300, 1.0, -1.0, 0.5 };
+
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = i % 7 == 6 ? specials[(i / 7) % 6] : (random.nextDouble() * 2.0 - 1.0) * std::pow (10.0, random.nextInt ({ -8, 4 }));
+
+        return v;
+    }
+
+    static void expectSame (const std::vector<double>& fast, const std::vector<double>& plain)
+    {
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ (std::memcmp (&fast[i], &plain[i], sizeof (double)), 0) << i << ": " << fast[i] << " vs " << plain[i];
+    }
+
+    const Dravik::OutputGains output { 1.0 / 3.0, 1.7 };
+};
+
+TEST_P (DravikExactness, LinkMixAndO2PassesGiveThePlainSteps)
+{
+    const auto n = GetParam();
+    const auto left = values (1), right = values (2), wet = values (3), more = values (4), less = values (5);
+
+    for (const auto p : { 0.37, 1.0, 0.0 })
+    {
+        auto fastLeft = left, fastRight = right, plainLeft = left, plainRight = right;
+        Dravik::linkChannels (fastLeft.data(), fastRight.data(), n, p);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto a = left[i] + 1.0, b = right[i] + 1.0, m = (a + b) / 2.0;
+            plainLeft[i] = p * (m - a) + a - 1.0;
+            plainRight[i] = p * (m - b) + b - 1.0;
+        }
+
+        expectSame (fastLeft, plainLeft);
+        expectSame (fastRight, plainRight);
+    }
+
+    for (const auto dryShare : { 0.25, 0.0, 1.0 })
+    {
+        auto fast = left, plain = left;
+        Dravik::mixAndScale (fast.data(), wet.data(), n, dryShare, output);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            plain[i] = (1.0 - dryShare) * wet[i] + dryShare * plain[i];
+            plain[i] *= output.master;
+            plain[i] *= output.trim;
+        }
+
+        expectSame (fast, plain);
+    }
+
+    auto fast = left, plain = left;
+    Dravik::addAndScale (fast.data(), more.data(), less.data(), n, 0.81, output);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        plain[i] += (more[i] - less[i]) * 0.81;
+        plain[i] *= output.master;
+        plain[i] *= output.trim;
+    }
+
+    expectSame (fast, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P (Lengths, DravikExactness, testing::Values<size_t> (0, 1, 2, 7, 512));
 } // namespace

@@ -1092,3 +1092,56 @@ TEST (LevelTurnExactness, VectorScanFindsThePlainScansTurn)
 
     EXPECT_GT (turnsFound, 1000); // the table holds turns as well as runs without one
 }
+
+// A vector whose every lane is left alone by the curve takes a short way to
+// its gains. Each quiet envelope (unity for the compressor, loud for the
+// expander) must get the same gain there as beside a sample the curve acts on,
+// where the full computation runs on it: quiet runs against runs with every
+// other envelope acting, for each mode, a knee or none and a range (negative
+// ranges included, where the floor lies above unity).
+TEST (UnityGainExactness, QuietVectorsGetTheFullComputationsGains)
+{
+    for (const auto expanding : { false, true })
+        for (const auto knee : { false, true })
+            for (const auto rangeDb : { 40.0, 0.0, -3.0 })
+            {
+                CompressorKernels::GainCurve curve {};
+                curve.thresholdGain = 0.1;
+                curve.thresholdInverse = 10.0;
+                curve.exponent = expanding ? 0.75f : -0.75f;
+                curve.expanding = expanding;
+                curve.logThresholdInverse = std::log (10.0);
+                curve.kneeActive = knee;
+                curve.kneeStartDb = -23.0;
+                curve.kneeEndDb = -17.0;
+                curve.kneeBoundGain = expanding ? 0.1412538f : 0.0707946f;
+                curve.kneeScale = expanding ? (double) curve.kneeBoundGain : (double) (1.0f / curve.kneeBoundGain);
+                curve.logKneeScale = expanding ? -std::log (curve.kneeScale) : std::log (curve.kneeScale);
+                curve.kneeExponent = 0.5f * curve.exponent;
+                curve.rangeDb = rangeDb;
+                curve.floorGain = (float) juce::Decibels::decibelsToGain (-rangeDb, -100.0);
+
+                constexpr int n = 64;
+                juce::Random random (5);
+                double alone[n], mixed[n], levels[n], rounded[n];
+                float aloneGains[n], mixedGains[n];
+
+                for (int i = 0; i < n; ++i)
+                {
+                    // Unity: well below the knee (compressor) or above it (expander).
+                    const auto quiet = expanding ? 0.2 + random.nextDouble() : random.nextDouble() * 0.05;
+                    const auto acting = expanding ? random.nextDouble() * 0.05 : 0.2 + random.nextDouble();
+                    alone[i] = quiet;
+                    mixed[i] = i % 2 == 0 ? acting : quiet;
+                }
+
+                CompressorKernels::gainRun (curve, alone, aloneGains, levels, rounded, n);
+                CompressorKernels::gainRun (curve, mixed, mixedGains, levels, rounded, n);
+
+                for (int i = 1; i < n; i += 2)
+                    ASSERT_EQ (std::memcmp (&aloneGains[i], &mixedGains[i], sizeof (float)), 0)
+                        << expanding << knee << rangeDb << ", " << i << ": " << aloneGains[i] << " vs " << mixedGains[i];
+
+                EXPECT_EQ (aloneGains[1], 1.0f); // a floor above unity still leaves at most 1
+            }
+}
