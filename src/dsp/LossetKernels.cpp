@@ -20,6 +20,7 @@ namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
+using SingleRounding::HWY_NAMESPACE::demoteToFloat;
 using SingleRounding::HWY_NAMESPACE::roundToFloat;
 
 void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain)
@@ -71,7 +72,7 @@ void DriveRun (const float* volumes, const double* samples, float* drive, int nu
 
     for (; i + lanes <= numSamples; i += lanes)
     {
-        const auto x = hn::DemoteTo (df, hn::LoadU (d, samples + i));
+        const auto x = demoteToFloat (df, hn::LoadU (d, samples + i));
         hn::StoreU (hn::Mul (hn::LoadU (df, volumes + i), x), df, drive + i);
     }
 
