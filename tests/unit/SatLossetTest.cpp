@@ -809,6 +809,19 @@ namespace
 
     class LossetPairExactness : public ::testing::TestWithParam<PairCase> {};
 
+    // Channel by channel, sample by sample: the same bits, or NaN on both sides.
+    void expectBitIdentical (const std::vector<std::vector<double>>& expected,
+                             const std::vector<std::vector<double>>& actual)
+    {
+        ASSERT_EQ (expected.size(), actual.size());
+
+        for (size_t ch = 0; ch < expected.size(); ++ch)
+            for (size_t i = 0; i < expected[ch].size(); ++i)
+                ASSERT_TRUE (std::memcmp (&expected[ch][i], &actual[ch][i], sizeof (double)) == 0
+                             || (std::isnan (expected[ch][i]) && std::isnan (actual[ch][i])))
+                    << "channel " << ch << ", sample " << i << ": " << expected[ch][i] << " vs " << actual[ch][i];
+    }
+
     // Two stages on their own signals, with volume changes (ramps, a fade to
     // silence) at different times; render runs one block of both.
     template <typename Render>
@@ -862,11 +875,7 @@ TEST_P (LossetPairExactness, TwoStagesTogetherGiveTheTwoCallsResults)
         Losset::renderBlocks (a, aChannels, b, bChannels, n);
     });
 
-    for (size_t ch = 0; ch < 4; ++ch)
-        for (size_t i = 0; i < separate[ch].size(); ++i)
-            ASSERT_TRUE (std::memcmp (&separate[ch][i], &together[ch][i], sizeof (double)) == 0
-                         || (std::isnan (separate[ch][i]) && std::isnan (together[ch][i])))
-                << "channel " << ch << ", sample " << i << ": " << separate[ch][i] << " vs " << together[ch][i];
+    expectBitIdentical (separate, together);
 }
 
 namespace
@@ -981,11 +990,7 @@ TEST_P (LossetSeriesExactness, StagesInSeriesGiveTheirCallsInTurn)
         }
     });
 
-    for (size_t ch = 0; ch < inTurn.size(); ++ch)
-        for (size_t i = 0; i < inTurn[ch].size(); ++i)
-            ASSERT_TRUE (std::memcmp (&inTurn[ch][i], &together[ch][i], sizeof (double)) == 0
-                         || (std::isnan (inTurn[ch][i]) && std::isnan (together[ch][i])))
-                << "channel " << ch << ", sample " << i << ": " << inTurn[ch][i] << " vs " << together[ch][i];
+    expectBitIdentical (inTurn, together);
 }
 
 namespace
@@ -1096,11 +1101,18 @@ namespace
 // The run forms of the one-pole DC blocker (one, two and four filters side by
 // side, a fused multiply-add on the recursion where the processor has one)
 // against process() sample by sample: bit for bit, because the pole and the
-// state are single-precision values whose product double precision holds exactly.
+// state are single-precision values whose product double precision holds
+// exactly (at most 48 significant bits, and no exponent of two floats' product
+// leaves double's normal range). Starting states at single precision's
+// extremes (the largest value, the smallest normal and subnormal) put that at
+// the edges, with full-width poles (from the exponential) and a pole of 1.
 TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
 {
     for (const auto& [corner, rate] : { std::pair { 20.0f, 44100.0 }, std::pair { 11.0f, 96000.0 },
-                                        std::pair { 20.0f, 192000.0 }, std::pair { 5000.0f, 48000.0 } })
+                                        std::pair { 20.0f, 192000.0 }, std::pair { 5000.0f, 48000.0 },
+                                        std::pair { 0.0f, 48000.0 } })
+    for (const auto startState : { -0.1f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::min(),
+                                   std::numeric_limits<float>::denorm_min() })
     {
         for (int kind = 0; kind < 6; ++kind)
         {
@@ -1114,7 +1126,7 @@ TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
                     for (auto* filter : { &plain[k], &fast[k] })
                     {
                         filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
-                        filter->setState (-0.1f * (float) k);
+                        filter->setState (startState * (1.0f - 0.25f * (float) k));
                     }
 
                     inputs[k] = blockerInput (kind, n, 3 + k);
@@ -1137,7 +1149,7 @@ TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
                 for (int k = 0; k < 4; ++k)
                 {
                     quad[k].setPole (plain[k].getPole());
-                    quad[k].setState (-0.1f * (float) k);
+                    quad[k].setState (startState * (1.0f - 0.25f * (float) k));
                     quadRuns[k].resize ((size_t) n);
                 }
 
