@@ -141,6 +141,32 @@ static void BM_LossetSineCascadeStereoBlock (benchmark::State& state)
 }
 BENCHMARK (BM_LossetSineCascadeStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
 
+// The drive chain's three stages in series (sine, clip, sine): each stage's
+// own call in turn beside the series form, whose stages run a run apart so
+// that the two sine stages' DC-blocker recursions overlap.
+static void BM_LossetDriveSeriesStereoBlock (benchmark::State& state)
+{
+    auto rig = makeDynamicsRig();
+    Losset stages[3];
+
+    for (int k = 0; k < 3; ++k)
+    {
+        stages[k].setStageType (k == 1 ? Losset::StageType::clipCascade : Losset::StageType::sineCascade);
+        stages[k].prepare (bench::sampleRate, 20.0f);
+        stages[k].setVolume (0.025f);
+    }
+
+    const juce::dsp::AudioBlock<double> block (rig.work);
+
+    if (state.range (0) == plainForm)
+        bench::timeBlocks (state, rig, [&] { for (auto& stage : stages) stage.renderBlock (block); });
+    else
+        bench::timeBlocks (state, rig, [&] { Losset::renderSeries ({ &stages[0], &stages[1], &stages[2] }, block); });
+
+    state.SetLabel (state.range (0) == plainForm ? "stage by stage" : "in series");
+}
+BENCHMARK (BM_LossetDriveSeriesStereoBlock)->Arg (plainForm)->Arg (runForm)->Unit (benchmark::kMicrosecond);
+
 // Baseline: the framework's wave shaper with a hyperbolic tangent, its usual
 // saturation, on the same block.
 static void BM_FrameworkWaveShaperTanhStereoBlock (benchmark::State& state)

@@ -163,7 +163,6 @@ void Losset::renderRuns (double* const* samples, const int* channels, int numCha
         return;
 
     const auto sine = rendersSineCascade();
-    float volumes[numChannels][runLength];
 
     for (int start = 0; start < numSamples; start += runLength)
     {
@@ -182,24 +181,150 @@ void Losset::renderRuns (double* const* samples, const int* channels, int numCha
             continue;
         }
 
-        for (int i = 0; i < numChannelsToRender; ++i)
-        {
-            // A clip stage at rest at volume 0 is the input itself.
-            if (isSilentVolume (channels[i]))
-                continue;
+        clipRun (run, channels, numChannelsToRender, n);
+    }
+}
 
-            fillVolumes (channels[i], volumes[i], n);
-            LossetKernels::clipCascadeBlendRun (volumes[i], run[i], n, kGainCompensate);
+void Losset::clipRun (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept
+{
+    float volumes[runLength];
+
+    for (int i = 0; i < numChannelsToRender; ++i)
+    {
+        // A clip stage at rest at volume 0 is the input itself.
+        if (isSilentVolume (channels[i]))
+            continue;
+
+        fillVolumes (channels[i], volumes, numSamples);
+        LossetKernels::clipCascadeBlendRun (volumes, samples[i], numSamples, kGainCompensate);
+    }
+}
+
+void Losset::renderBlock (const juce::dsp::AudioBlock<double>& block) noexcept
+{
+    const auto n = (int) block.getNumSamples();
+
+    if (block.getNumChannels() >= 2)
+        renderBlock (block.getChannelPointer (0), block.getChannelPointer (1), n);
+    else if (block.getNumChannels() == 1)
+        renderBlock (block.getChannelPointer (0), n, 0);
+}
+
+void Losset::renderSeries (std::initializer_list<Losset*> stages, const juce::dsp::AudioBlock<double>& block) noexcept
+{
+    jassert (stages.size() <= (size_t) maxSeriesStages);
+    auto sines = 0;
+
+    if (block.getNumChannels() >= 2 && stages.size() <= (size_t) maxSeriesStages)
+    {
+        for (auto* stage : stages)
+        {
+            for (int channel = 0; channel < numChannels; ++channel)
+                stage->takeSettings (channel);
+
+            sines += stage->rendersSineCascade() ? 1 : 0;
         }
     }
+
+    // Without two recursions to run side by side the stages run one after another.
+    if (sines < 2)
+    {
+        for (auto* stage : stages)
+            stage->renderBlock (block);
+
+        return;
+    }
+
+    double* const channels[] { block.getChannelPointer (0), block.getChannelPointer (1) };
+    renderSkewed (stages.begin(), (int) stages.size(), channels, (int) block.getNumSamples());
+}
+
+// At each step stage s renders run (step - s): its input, run (step - s) of
+// the stage before, was rendered a step earlier, and no two stages touch the
+// same run within a step. Each stage sees its runs in order, cut where
+// renderRuns() cuts them, so it does what its own call would do.
+void Losset::renderSkewed (Losset* const* stages, int numStages, double* const* channels, int numSamples) noexcept
+{
+    const int both[] { 0, 1 };
+    const auto numRuns = (numSamples + runLength - 1) / runLength;
+    SineRun sineRuns[maxSeriesStages];
+
+    for (int step = 0; step < numRuns + numStages - 1; ++step)
+    {
+        double* runs[maxSeriesStages][numChannels] {};
+        int lengths[maxSeriesStages] {}, sineIndices[maxSeriesStages] {};
+        int numSines = 0;
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto r = step - s;
+            auto& stage = *stages[s];
+
+            if (r < 0 || r >= numRuns || stage.renderFunction == &Losset::cleanRender)
+                continue;
+
+            const auto start = r * runLength;
+            lengths[s] = std::min (runLength, numSamples - start);
+            runs[s][0] = channels[0] + start;
+            runs[s][1] = channels[1] + start;
+
+            if (stage.rendersSineCascade())
+            {
+                stage.shapeSineRun (runs[s], both, numChannels, lengths[s], sineRuns[s]);
+                sineIndices[numSines++] = s;
+            }
+            else
+            {
+                stage.clipRun (runs[s], both, numChannels, lengths[s]);
+            }
+        }
+
+        // Two sine stages at a time, where their runs are of one length (only
+        // a block's last run is shorter).
+        for (int k = 0; k < numSines;)
+        {
+            const auto s = sineIndices[k];
+            const auto paired = k + 1 < numSines && lengths[sineIndices[k + 1]] == lengths[s];
+            blockSineRuns (stages, sineRuns, sineIndices + k, paired ? 2 : 1, lengths[s]);
+            k += paired ? 2 : 1;
+        }
+
+        for (int k = 0; k < numSines; ++k)
+        {
+            const auto s = sineIndices[k];
+            stages[s]->blendSineRun (runs[s], numChannels, lengths[s], sineRuns[s]);
+        }
+    }
+}
+
+void Losset::blockSineRuns (Losset* const* stages, SineRun* runs, const int* indices, int numStages,
+                            int numSamples) noexcept
+{
+    auto& first = *stages[indices[0]];
+    auto& a = runs[indices[0]];
+
+    if (numStages == 1)
+    {
+        OnePoleLP::processRunPair (first.dcBlocker[0], first.dcBlocker[1], a.shaped[0], a.shaped[1], a.lowPassed[0],
+                                   a.lowPassed[1], numSamples);
+        return;
+    }
+
+    auto& second = *stages[indices[1]];
+    auto& b = runs[indices[1]];
+    OnePoleLP* blockers[] { &first.dcBlocker[0], &first.dcBlocker[1], &second.dcBlocker[0], &second.dcBlocker[1] };
+    const float* shaped[] { a.shaped[0], a.shaped[1], b.shaped[0], b.shaped[1] };
+    float* lowPassed[] { a.lowPassed[0], a.lowPassed[1], b.lowPassed[0], b.lowPassed[1] };
+    OnePoleLP::processRuns (blockers, shaped, lowPassed, numSamples);
 }
 
 void Losset::renderBlocks (Losset& first, double* const* firstChannels, Losset& second,
                            double* const* secondChannels, int numSamples) noexcept
 {
     const int both[] { 0, 1 };
+    Losset* const stages[] { &first, &second };
 
-    for (auto* stage : { &first, &second })
+    for (auto* stage : stages)
         for (auto channel : both)
             stage->takeSettings (channel);
 
@@ -215,19 +340,31 @@ void Losset::renderBlocks (Losset& first, double* const* firstChannels, Losset& 
         const auto n = std::min (runLength, numSamples - start);
         double* firstRun[] { firstChannels[0] + start, firstChannels[1] + start };
         double* secondRun[] { secondChannels[0] + start, secondChannels[1] + start };
-        SineRun a, b;
+        SineRun runs[2];
 
-        first.shapeSineRun (firstRun, both, numChannels, n, a);
-        second.shapeSineRun (secondRun, both, numChannels, n, b);
-
-        OnePoleLP* blockers[] { &first.dcBlocker[0], &first.dcBlocker[1], &second.dcBlocker[0], &second.dcBlocker[1] };
-        const float* shaped[] { a.shaped[0], a.shaped[1], b.shaped[0], b.shaped[1] };
-        float* lowPassed[] { a.lowPassed[0], a.lowPassed[1], b.lowPassed[0], b.lowPassed[1] };
-        OnePoleLP::processRuns (blockers, shaped, lowPassed, n);
-
-        first.blendSineRun (firstRun, numChannels, n, a);
-        second.blendSineRun (secondRun, numChannels, n, b);
+        first.shapeSineRun (firstRun, both, numChannels, n, runs[0]);
+        second.shapeSineRun (secondRun, both, numChannels, n, runs[1]);
+        blockSineRuns (stages, runs, both, 2, n);
+        first.blendSineRun (firstRun, numChannels, n, runs[0]);
+        second.blendSineRun (secondRun, numChannels, n, runs[1]);
     }
+}
+
+void Losset::renderBlocks (Losset& first, const juce::dsp::AudioBlock<double>& firstBlock, Losset& second,
+                           const juce::dsp::AudioBlock<double>& secondBlock) noexcept
+{
+    jassert (firstBlock.getNumSamples() == secondBlock.getNumSamples());
+
+    if (firstBlock.getNumChannels() < 2 || secondBlock.getNumChannels() < 2)
+    {
+        first.renderBlock (firstBlock);
+        second.renderBlock (secondBlock);
+        return;
+    }
+
+    double* const firstChannels[] { firstBlock.getChannelPointer (0), firstBlock.getChannelPointer (1) };
+    double* const secondChannels[] { secondBlock.getChannelPointer (0), secondBlock.getChannelPointer (1) };
+    renderBlocks (first, firstChannels, second, secondChannels, (int) firstBlock.getNumSamples());
 }
 
 bool Losset::rendersSineCascade() const noexcept

@@ -5,8 +5,10 @@
 #include "dsp/Stk.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <initializer_list>
 
 /** Output gains of the two shapers: -4 dB after the clip cascade, +4 dB after
     the sine cascade. */
@@ -71,11 +73,27 @@ public:
     /** renderBlock() on channels 0 and 1 together; the faster way for a stereo block. */
     void renderBlock (double* left, double* right, int numSamples) noexcept;
 
+    /** The stereo renderBlock() on a block's first two channels, or the
+        one-channel renderBlock() on channel 0 of a one-channel block; further
+        channels are left as they are. */
+    void renderBlock (const juce::dsp::AudioBlock<double>& block) noexcept;
+
+    /** renderBlock (block) of each stage in turn (at most four), with the
+        results of those calls bit for bit. With two channels and two or more
+        sine stages each stage runs one run behind the stage before it, so the
+        DC-blocker recursions of stages in series run side by side. */
+    static void renderSeries (std::initializer_list<Losset*> stages, const juce::dsp::AudioBlock<double>& block) noexcept;
+
     /** The stereo renderBlock() of two stages, each on its own pair of runs,
         with the results of the two calls (bit for bit). Where both are sine
         stages their four DC-blocker recursions run side by side. */
     static void renderBlocks (Losset& first, double* const* firstChannels, Losset& second,
                               double* const* secondChannels, int numSamples) noexcept;
+
+    /** renderBlock (firstBlock) and renderBlock (secondBlock) of two stages,
+        together where both blocks have two channels. The blocks are of one length. */
+    static void renderBlocks (Losset& first, const juce::dsp::AudioBlock<double>& firstBlock, Losset& second,
+                              const juce::dsp::AudioBlock<double>& secondBlock) noexcept;
 
 private:
     using RenderFunction = void (Losset::*) (double&, int) noexcept;
@@ -94,6 +112,7 @@ private:
     // The run forms, over at most runLength samples of one or two channels.
     static constexpr int runLength = 64;
     void renderRuns (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
+    void clipRun (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
     void fillVolumes (int channel, float* volumes, int numSamples) noexcept;
     bool isSilentVolume (int channel) const noexcept;
     bool rendersSineCascade() const noexcept;
@@ -110,6 +129,12 @@ private:
                        SineRun& run) noexcept;
     void blockSineRun (const int* channels, int numChannelsToRender, int numSamples, SineRun& run) noexcept;
     void blendSineRun (double* const* samples, int numChannelsToRender, int numSamples, const SineRun& run) noexcept;
+
+    // The series form over two channels, each stage one run behind the one before.
+    static constexpr int maxSeriesStages = 4;
+    static void renderSkewed (Losset* const* stages, int numStages, double* const* channels, int numSamples) noexcept;
+    static void blockSineRuns (Losset* const* stages, SineRun* runs, const int* indices, int numStages,
+                               int numSamples) noexcept;
 
     std::atomic<float> volume { 0.5f };
     std::atomic<bool> saturating { false };

@@ -126,21 +126,55 @@ void SilentShapeRun (const double* samples, float shape, float* shaped, int numS
         shaped[i] = std::isfinite ((float) samples[i]) ? shape : std::numeric_limits<float>::quiet_NaN();
 }
 
+// The vector sine below pi/2, where it reduces nothing: its quadrant is 0, the
+// reduction adds 0 times the parts of pi and the sign is the argument's, so
+// it is the vector sine's own polynomial, bit for bit.
+template <class D, class V>
+HWY_INLINE V sineInFirstQuadrant (D d, V x)
+{
+    return hn::impl::CosSinImpl<float>().Poly (d, x);
+}
+
+// The cascade from drives x, with the sine given.
+template <class D, class V, class Sine>
+HWY_INLINE V sineCascadeOf (D d, V x, Sine&& sine)
+{
+    const auto offset = hn::Set (d, 0.1f);
+    const auto a = sine (x);
+    const auto a2 = hn::Mul (a, a);
+    const auto a4 = hn::Mul (a2, a2);
+    const auto b = sine (hn::Sub (hn::Add (a, hn::Abs (hn::Mul (a4, a4))), offset));
+    const auto b2 = hn::Mul (b, b);
+    const auto c = sine (hn::Sub (hn::Add (b, hn::Abs (hn::Mul (b2, b2))), offset));
+    return hn::Sub (hn::Add (hn::Abs (hn::Mul (c, c)), c), offset);
+}
+
 // The vector sine holds its accuracy for arguments up to some 39000; larger or
-// non-finite drives take the plain form.
+// non-finite drives take the plain form. Drives of at most 1 keep all three
+// sines' arguments below 1.24 (a = sin x <= 0.8415, a + a^8 - 0.1 <= 0.994,
+// b + b^4 - 0.1 <= 1.231 for b = sin 0.994; the smallest are above -0.76),
+// well inside the first quadrant, whose edge the quadrant's rounding puts at
+// no less than 1.57.
 void SineCascadeRun (const float* input, float* shaped, int numSamples)
 {
     const hn::ScalableTag<float> d;
     const auto lanes = (int) hn::Lanes (d);
-    const auto offset = hn::Set (d, 0.1f), largestArgument = hn::Set (d, 30000.0f);
+    const auto largestArgument = hn::Set (d, 30000.0f), largestSmallDrive = hn::Set (d, 1.0f);
 
     int i = 0;
 
     for (; i + lanes <= numSamples; i += lanes)
     {
         const auto x = hn::LoadU (d, input + i);
+        const auto size = hn::Abs (x);
 
-        if (! hn::AllTrue (d, hn::Le (hn::Abs (x), largestArgument)))
+        if (hn::AllTrue (d, hn::Le (size, largestSmallDrive)))
+        {
+            hn::StoreU (sineCascadeOf (d, x, [d] (auto v) { return sineInFirstQuadrant (d, v); }), d, shaped + i);
+            continue;
+        }
+
+        if (! hn::AllTrue (d, hn::Le (size, largestArgument)))
         {
             for (int j = i; j < i + lanes; ++j)
                 shaped[j] = sineCascade (input[j]);
@@ -148,13 +182,7 @@ void SineCascadeRun (const float* input, float* shaped, int numSamples)
             continue;
         }
 
-        const auto a = hn::Sin (d, x);
-        const auto a2 = hn::Mul (a, a);
-        const auto a4 = hn::Mul (a2, a2);
-        const auto b = hn::Sin (d, hn::Sub (hn::Add (a, hn::Abs (hn::Mul (a4, a4))), offset));
-        const auto b2 = hn::Mul (b, b);
-        const auto c = hn::Sin (d, hn::Sub (hn::Add (b, hn::Abs (hn::Mul (b2, b2))), offset));
-        hn::StoreU (hn::Sub (hn::Add (hn::Abs (hn::Mul (c, c)), c), offset), d, shaped + i);
+        hn::StoreU (sineCascadeOf (d, x, [d] (auto v) { return hn::Sin (d, v); }), d, shaped + i);
     }
 
     for (; i < numSamples; ++i)

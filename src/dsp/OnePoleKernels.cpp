@@ -17,7 +17,10 @@ namespace HWY_NAMESPACE
 namespace hn = hwy::HWY_NAMESPACE;
 
 // pole * state + part, one rounding: fused where the target has it, else the
-// exact product and the sum.
+// exact product and the sum. The product of two single-precision values never
+// rounds in double precision (48 significant bits at most, exponents within
+// double's normal range), so both give the plain form's bits; so would a
+// multiply-add emulated by a rounded product and a sum, for the same reason.
 HWY_INLINE double multiplyAdd (double pole, double state, double part)
 {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2

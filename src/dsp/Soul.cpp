@@ -21,15 +21,12 @@ void Soul::prepare (double sampleRate)
 
 void Soul::process (juce::AudioBuffer<double>& buffer) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
+    Losset::renderSeries ({ second.get(), first.get() }, juce::dsp::AudioBlock<double> (buffer));
+    buffer.applyGain ((double) outputTrim);
+}
 
-    for (auto* stage : { second.get(), first.get() })
-    {
-        if (buffer.getNumChannels() >= 2)
-            stage->renderBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-        else if (buffer.getNumChannels() == 1)
-            stage->renderBlock (buffer.getWritePointer (0), numSamples, 0);
-    }
-
+void Soul::processAfter (Losset& stage, juce::AudioBuffer<double>& buffer) noexcept
+{
+    Losset::renderSeries ({ &stage, second.get(), first.get() }, juce::dsp::AudioBlock<double> (buffer));
     buffer.applyGain ((double) outputTrim);
 }

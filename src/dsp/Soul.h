@@ -22,6 +22,10 @@ public:
     /** Every channel through the second stage, then through the first, then the output trim. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** stage.renderBlock() on the buffer, then process(): the same result bit
+        for bit, with the recursions of the stages in series run side by side. */
+    void processAfter (Losset& stage, juce::AudioBuffer<double>& buffer) noexcept;
+
     Losset& getFirst() noexcept  { return *first; }
     Losset& getSecond() noexcept { return *second; }
 

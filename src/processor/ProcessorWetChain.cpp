@@ -123,14 +123,7 @@ void PluginProcessor::runDriveChain (juce::AudioBuffer<double>& buffer) noexcept
     if (driveStageGain != 1.0f)
         buffer.applyGain ((double) driveStageGain);
 
-    const auto numSamples = buffer.getNumSamples();
-
-    if (buffer.getNumChannels() >= 2)
-        driveStage->renderBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    else
-        driveStage->renderBlock (buffer.getWritePointer (0), numSamples, 0);
-
-    driveSoul.process (buffer);
+    driveSoul.processAfter (*driveStage, buffer);
     driveO2.process (buffer);
 }
 

@@ -50,18 +50,6 @@ void filterChannels (TptFilter& filter, const Block& b) noexcept
     filter.processStereo (b.getChannelPointer (0), b.getChannelPointer (1), n);
 }
 
-// Both channels in one call where there are two: the stage's stereo form runs
-// their recursions side by side, with the results of two one-channel calls.
-void renderChannels (Losset& stage, const Block& b) noexcept
-{
-    const auto n = (int) b.getNumSamples();
-
-    if (b.getNumChannels() >= 2)
-        stage.renderBlock (b.getChannelPointer (0), b.getChannelPointer (1), n);
-    else
-        stage.renderBlock (b.getChannelPointer (0), n, 0);
-}
-
 int stepOf (float value) noexcept { return (int) std::trunc (value); }
 
 // The base corner of the low-pass: the rate-dependent ceiling of its range.
@@ -532,12 +520,12 @@ void Ferrel::processModulation (int numChannels, int n) noexcept
 
     if (! isOn (control (oversamplingId)) || os == nullptr)
     {
-        renderChannels (modStage, wet);
+        modStage.renderBlock (wet);
         return;
     }
 
     auto high = os->processSamplesUp (juce::dsp::AudioBlock<const double> (wet));
-    renderChannels (modStage, high);
+    modStage.renderBlock (high);
 
     os->processSamplesDown (wet);
 }
@@ -687,8 +675,7 @@ void Ferrel::processSoulSection (int numChannels, int n) noexcept
 
 void Ferrel::processSoulStages (Block& b) noexcept
 {
-    renderChannels (soulStageB, b);
-    renderChannels (soulStageA, b);
+    Losset::renderSeries ({ &soulStageB, &soulStageA }, b);
 }
 
 // The difference of two stage pairs: what the driven pair adds beyond the
@@ -701,10 +688,12 @@ void Ferrel::processO2Saturations (Block& b) noexcept
     auto plain = block (scratchBuffer2, numChannels, n);
     driven.copyFrom (b);
     plain.copyFrom (b);
-    renderChannels (o2StageTwo, driven);
-    renderChannels (o2StageFour, driven);
-    renderChannels (o2StageOne, plain);
-    renderChannels (o2StageThree, plain);
+
+    // The pairs are independent: their first stages, then their second stages
+    // (sine stages) together, so that the four recursions run side by side.
+    o2StageTwo.renderBlock (driven);
+    o2StageOne.renderBlock (plain);
+    Losset::renderBlocks (o2StageFour, driven, o2StageThree, plain);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -799,7 +788,7 @@ void Ferrel::processCrossFeed (int n) noexcept
     auto wet = block (wetBuffer, 2, n);
     auto feed = block (scratchBuffer, 2, n);
     feed.copyFrom (wet);
-    renderChannels (hwStage, feed);
+    hwStage.renderBlock (feed);
 
     if (type >= 1 && type <= 4)
     {
@@ -856,7 +845,7 @@ void Ferrel::processQuarn (Block& out) noexcept
     // these stages' volumes yet, so they are passed over until something does.
     for (auto* stage : { &quarnStageTwo, &quarnStageOne })
         if (stage->getVolume() > 0.0f)
-            renderChannels (*stage, t);
+            stage->renderBlock (t);
 
     for (int i = 0; i < n; ++i)
     {

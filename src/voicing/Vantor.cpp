@@ -60,18 +60,6 @@ float decibelsToGainFloored (float db) noexcept
     return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
 }
 
-// Both channels in one call where there are two: the stage's stereo form runs
-// their recursions side by side, with the results of two one-channel calls (a
-// stage leaves any further channel as it is).
-void renderChannels (Losset& stage, const juce::dsp::AudioBlock<double>& b) noexcept
-{
-    const auto n = (int) b.getNumSamples();
-
-    if (b.getNumChannels() >= 2)
-        stage.renderBlock (b.getChannelPointer (0), b.getChannelPointer (1), n);
-    else if (b.getNumChannels() == 1)
-        stage.renderBlock (b.getChannelPointer (0), n, 0);
-}
 } // namespace
 
 Vantor::Vantor (DCBlockerCorner* sharedCorner)
@@ -620,8 +608,7 @@ void Vantor::mixMidAndSide (const Block& mid, const Block& side, const Block& ou
 //==============================================================================
 void Vantor::processLosset (const Block& b) noexcept
 {
-    for (auto* stage : { &satStageOne, &satStageTwo })
-        renderChannels (*stage, b);
+    Losset::renderSeries ({ &satStageOne, &satStageTwo }, b);
 }
 
 void Vantor::processVantorMainSat (const Block& b) noexcept
@@ -751,7 +738,7 @@ void Vantor::OrvaneDIEngine (const Block& b) noexcept
         addParallelBands (b, lowKind == 0.0f, highKind == 0.0f, air);
     }
 
-    renderChannels (diStage, b);
+    diStage.renderBlock (b);
 }
 
 // The DI stage's drive and the corners of the filters wander a little, each

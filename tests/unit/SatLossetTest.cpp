@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -840,6 +841,19 @@ namespace
 
     class LossetPairExactness : public ::testing::TestWithParam<PairCase> {};
 
+    // Channel by channel, sample by sample: the same bits, or NaN on both sides.
+    void expectBitIdentical (const std::vector<std::vector<double>>& expected,
+                             const std::vector<std::vector<double>>& actual)
+    {
+        ASSERT_EQ (expected.size(), actual.size());
+
+        for (size_t ch = 0; ch < expected.size(); ++ch)
+            for (size_t i = 0; i < expected[ch].size(); ++i)
+                ASSERT_TRUE (std::memcmp (&expected[ch][i], &actual[ch][i], sizeof (double)) == 0
+                             || (std::isnan (expected[ch][i]) && std::isnan (actual[ch][i])))
+                    << "channel " << ch << ", sample " << i << ": " << expected[ch][i] << " vs " << actual[ch][i];
+    }
+
     // Two stages on their own signals, with volume changes (ramps, a fade to
     // silence) at different times; render runs one block of both.
     template <typename Render>
@@ -893,11 +907,7 @@ TEST_P (LossetPairExactness, TwoStagesTogetherGiveTheTwoCallsResults)
         Losset::renderBlocks (a, aChannels, b, bChannels, n);
     });
 
-    for (size_t ch = 0; ch < 4; ++ch)
-        for (size_t i = 0; i < separate[ch].size(); ++i)
-            ASSERT_TRUE (std::memcmp (&separate[ch][i], &together[ch][i], sizeof (double)) == 0
-                         || (std::isnan (separate[ch][i]) && std::isnan (together[ch][i])))
-                << "channel " << ch << ", sample " << i << ": " << separate[ch][i] << " vs " << together[ch][i];
+    expectBitIdentical (separate, together);
 }
 
 namespace
@@ -919,6 +929,178 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LossetPairExactness, ::testing::ValuesIn (pairCases()));
+
+//==============================================================================
+namespace
+{
+    // A stage's shaper, or a stage whose volume is never set (it passes the signal).
+    enum class SeriesStage { clip, sine, passing };
+
+    struct SeriesCase
+    {
+        std::vector<SeriesStage> stages;
+        Signal signal;
+        int numChannels, blockSize;
+    };
+
+    void PrintTo (const SeriesCase& c, std::ostream* os)
+    {
+        for (const auto stage : c.stages)
+            *os << (stage == SeriesStage::sine ? "sine " : stage == SeriesStage::clip ? "clip " : "passing ");
+
+        *os << "signal " << (int) c.signal << ", " << c.numChannels << " channels, blocks of " << c.blockSize;
+    }
+
+    class LossetSeriesExactness : public ::testing::TestWithParam<SeriesCase> {};
+
+    // The stages in series over one signal at 48 kHz, each with its own corner
+    // and volume; volumes change (a ramp, a fade to silence) at different times.
+    template <typename Render>
+    std::vector<std::vector<double>> renderSeriesCase (const SeriesCase& c, Render&& render)
+    {
+        constexpr double rate = 48000.0;
+        std::vector<std::unique_ptr<Losset>> stages;
+
+        for (size_t k = 0; k < c.stages.size(); ++k)
+        {
+            auto& stage = *stages.emplace_back (std::make_unique<Losset>());
+            stage.setStageType (c.stages[k] == SeriesStage::sine ? StageType::sineCascade : StageType::clipCascade);
+
+            if (c.stages[k] != SeriesStage::passing)
+                stage.setVolume (0.9f - 0.2f * (float) k);
+
+            stage.prepare (rate, 20.0f - 3.0f * (float) k);
+        }
+
+        const auto total = (int) (0.1 * rate);
+        std::vector<std::vector<double>> channels;
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            channels.push_back (makeSignal (c.signal, rate, total, ch));
+
+        for (int start = 0; start < total; start += c.blockSize)
+        {
+            for (size_t k = 0; k < stages.size(); ++k)
+            {
+                const auto at = (int) (k + 1) * total / (int) (stages.size() + 2);
+
+                if (c.stages[k] != SeriesStage::passing && start <= at && at < start + c.blockSize)
+                    stages[k]->setVolume (k % 2 == 0 ? 0.0f : 1.0f);
+            }
+
+            const auto n = std::min (c.blockSize, total - start);
+            std::vector<double*> pointers;
+
+            for (auto& channel : channels)
+                pointers.push_back (channel.data() + start);
+
+            render (stages, juce::dsp::AudioBlock<double> (pointers.data(), pointers.size(), (size_t) n));
+        }
+
+        return channels;
+    }
+}
+
+// Stages in series rendered together, each a run behind the one before, give
+// the stages' own calls in turn bit for bit: the same operations per stage and
+// channel, only the DC blockers' recursions of different stages interleaved.
+TEST_P (LossetSeriesExactness, StagesInSeriesGiveTheirCallsInTurn)
+{
+    const auto& c = GetParam();
+    const auto inTurn = renderSeriesCase (c, [] (auto& stages, const juce::dsp::AudioBlock<double>& block)
+    {
+        for (auto& stage : stages)
+            stage->renderBlock (block);
+    });
+    const auto together = renderSeriesCase (c, [] (auto& stages, const juce::dsp::AudioBlock<double>& block)
+    {
+        switch (stages.size())
+        {
+            case 2:  Losset::renderSeries ({ stages[0].get(), stages[1].get() }, block); break;
+            case 3:  Losset::renderSeries ({ stages[0].get(), stages[1].get(), stages[2].get() }, block); break;
+            default: Losset::renderSeries ({ stages[0].get(), stages[1].get(), stages[2].get(), stages[3].get() }, block); break;
+        }
+    });
+
+    expectBitIdentical (inTurn, together);
+}
+
+namespace
+{
+    std::vector<SeriesCase> seriesCases()
+    {
+        using S = SeriesStage;
+        std::vector<SeriesCase> cases;
+
+        // The drive chain's three stages, over blocks that end on a short run
+        // (200), on one sample, across many runs (4096) and in one run (37).
+        for (const auto signal : { Signal::noise, Signal::sine, Signal::silence, Signal::denormals, Signal::fullScale,
+                                   Signal::overdriven })
+            for (const auto blockSize : { 512, 200, 37, 1, 4096 })
+                cases.push_back ({ { S::sine, S::clip, S::sine }, signal, 2, blockSize });
+
+        cases.push_back ({ { S::sine, S::sine }, Signal::noise, 2, 200 });
+        cases.push_back ({ { S::sine, S::sine, S::sine, S::sine }, Signal::sine, 2, 300 });
+        cases.push_back ({ { S::sine, S::passing, S::sine, S::clip }, Signal::noise, 2, 512 });
+        cases.push_back ({ { S::clip, S::sine }, Signal::noise, 2, 512 });
+        cases.push_back ({ { S::sine, S::clip, S::sine }, Signal::noise, 1, 512 });
+        cases.push_back ({ { S::sine, S::sine }, Signal::sine, 3, 100 });
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LossetSeriesExactness, ::testing::ValuesIn (seriesCases()));
+
+// The drive chain's entry: a stage and then Soul, in one pass, is the stage's
+// own call followed by Soul's.
+TEST (LossetSeriesExactness, SoulAfterAStageGivesTheStageThenSoul)
+{
+    auto render = [] (bool together)
+    {
+        Losset stage;
+        Soul soul (nullptr, nullptr);
+        stage.setStageType (StageType::sineCascade);
+        soul.getFirst().setStageType (StageType::sineCascade);
+        soul.getSecond().setStageType (StageType::clipCascade);
+
+        for (auto* s : { &stage, &soul.getFirst(), &soul.getSecond() })
+            s->setVolume (0.4f);
+
+        stage.prepare (48000.0, 11.0f);
+        soul.prepare (48000.0);
+
+        juce::AudioBuffer<double> buffer (2, 4800);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto signal = makeSignal (Signal::noise, 48000.0, buffer.getNumSamples(), ch);
+            std::copy (signal.begin(), signal.end(), buffer.getWritePointer (ch));
+        }
+
+        for (int start = 0; start < buffer.getNumSamples(); start += 480)
+        {
+            juce::AudioBuffer<double> part (buffer.getArrayOfWritePointers(), 2, start, 480);
+
+            if (together)
+            {
+                soul.processAfter (stage, part);
+                continue;
+            }
+
+            stage.renderBlock (part.getWritePointer (0), part.getWritePointer (1), 480);
+            soul.process (part);
+        }
+
+        return buffer;
+    };
+
+    const auto inTurn = render (false), together = render (true);
+
+    for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ (0, std::memcmp (inTurn.getReadPointer (ch), together.getReadPointer (ch),
+                                   sizeof (double) * (size_t) inTurn.getNumSamples()))
+            << "channel " << ch;
+}
 
 //==============================================================================
 namespace
@@ -951,11 +1133,18 @@ namespace
 // The run forms of the one-pole DC blocker (one, two and four filters side by
 // side, a fused multiply-add on the recursion where the processor has one)
 // against process() sample by sample: bit for bit, because the pole and the
-// state are single-precision values whose product double precision holds exactly.
+// state are single-precision values whose product double precision holds
+// exactly (at most 48 significant bits, and no exponent of two floats' product
+// leaves double's normal range). Starting states at single precision's
+// extremes (the largest value, the smallest normal and subnormal) put that at
+// the edges, with full-width poles (from the exponential) and a pole of 1.
 TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
 {
     for (const auto& [corner, rate] : { std::pair { 20.0f, 44100.0 }, std::pair { 11.0f, 96000.0 },
-                                        std::pair { 20.0f, 192000.0 }, std::pair { 5000.0f, 48000.0 } })
+                                        std::pair { 20.0f, 192000.0 }, std::pair { 5000.0f, 48000.0 },
+                                        std::pair { 0.0f, 48000.0 } })
+    for (const auto startState : { -0.1f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::min(),
+                                   std::numeric_limits<float>::denorm_min() })
     {
         for (int kind = 0; kind < 6; ++kind)
         {
@@ -969,7 +1158,7 @@ TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
                     for (auto* filter : { &plain[k], &fast[k] })
                     {
                         filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
-                        filter->setState (-0.1f * (float) k);
+                        filter->setState (startState * (1.0f - 0.25f * (float) k));
                     }
 
                     inputs[k] = blockerInput (kind, n, 3 + k);
@@ -992,7 +1181,7 @@ TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
                 for (int k = 0; k < 4; ++k)
                 {
                     quad[k].setPole (plain[k].getPole());
-                    quad[k].setState (-0.1f * (float) k);
+                    quad[k].setState (startState * (1.0f - 0.25f * (float) k));
                     quadRuns[k].resize ((size_t) n);
                 }
 
