@@ -9,9 +9,6 @@
 
 #include <hwy/highway.h>
 
-#include <cmath>
-#include <limits>
-
 HWY_BEFORE_NAMESPACE();
 namespace SingleRounding
 {
@@ -41,44 +38,6 @@ HWY_INLINE hn::Vec<DF> demoteToFloat (DF df, V x)
 // back. Single-precision +, -, * and / of single-precision values done in
 // double and rounded this way give exactly the single-precision result
 // (double has more than twice single precision's digits plus two).
-// A double rounded to single precision as the processor's conversion does:
-// what lies half an ulp or more beyond single precision's largest value
-// becomes infinite. The emulated targets clamp it to the largest value
-// instead (infinity too), so a huge or infinite sample would come out finite
-// there and nowhere else; they convert lane by lane here, which is all they
-// do anyway.
-inline float castToFloat (double x) noexcept
-{
-    constexpr auto largest = (double) std::numeric_limits<float>::max();
-
-    if (! (std::fabs (x) > largest))
-        return (float) x;
-
-    const auto magnitude = std::fabs (x) >= 0x1.ffffffp127 ? std::numeric_limits<float>::infinity()
-                                                         : std::numeric_limits<float>::max();
-    return std::copysign (magnitude, (float) (x > 0.0 ? 1.0 : -1.0));
-}
-
-template <class DF, class V>
-HWY_INLINE hn::Vec<DF> demoteToFloat (DF df, V x)
-{
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-    const hn::Rebind<double, DF> d;
-    constexpr size_t most = 16;
-    static_assert (hn::MaxLanes (DF()) <= most);
-    double wide[most];
-    float narrow[most];
-    hn::StoreU (x, d, wide);
-
-    for (size_t i = 0; i < hn::Lanes (d); ++i)
-        narrow[i] = castToFloat (wide[i]);
-
-    return hn::LoadU (df, narrow);
-#else
-    return hn::DemoteTo (df, x);
-#endif
-}
-
 template <class D, class V>
 HWY_INLINE V roundToFloat (D d, V x)
 {
