@@ -328,7 +328,6 @@ private:
     void runCompressor (juce::AudioBuffer<double>& buffer) noexcept;
     void runOutputFilters (juce::AudioBuffer<double>& buffer) noexcept;
     void runVantor (juce::AudioBuffer<double>& buffer) noexcept;
-    static void runBand (API5500<double>& band, juce::AudioBuffer<double>& buffer) noexcept;
     void prepareEqualiserNow();
     void runEqualiser (juce::AudioBuffer<double>& buffer) noexcept;
     static void replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept;
