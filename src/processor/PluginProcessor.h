@@ -124,9 +124,9 @@ public:
 
     //==========================================================================
     // Meters
-    void calculateLevel (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block,
-                         int channel, Globals::LevelType kind);
-    void processLevelValue (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block, int channel);
+    // Each channel's RMS is worked out once per tap for the meters that read it.
+    void calculateLevel (juce::SmoothedValue<double>& meter, double measured, int channel);
+    void processLevelValue (juce::SmoothedValue<double>& meter, double rms, int channel);
     void vuMeterInRMeasurements (juce::AudioBuffer<double>& block);
 
     enum class Meter { rmsInL, rmsInR, rmsOutL, rmsOutR, peakInL, peakInR, peakOutL, peakOutR,

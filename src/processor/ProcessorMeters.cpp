@@ -74,70 +74,6 @@ void PluginProcessor::advanceMeterFall() noexcept
     publishMeters();
 }
 
-// Audio thread: the input meters of the channels whose tap sits before the
-// input gain (afterInputGain false) or after it (true). Only the channels the
-// host gave are measured: a mono block, run as a pair, moves the left meters.
-void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& pair, bool afterInputGain) noexcept
-{
-    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
-                                     pair.getNumSamples());
-    const auto left = (meterLPosValue.get() != 0.0f) == afterInputGain;
-    const auto right = (meterRPosValue.get() != 0.0f) == afterInputGain;
-
-    if (! (left || right))
-        return;
-
-    const juce::SpinLock::ScopedTryLockType lock (meterLock);
-
-    if (! lock.isLocked())
-        return;
-
-    applyRequestedMeterReset();
-
-    if (left)
-    {
-        calculateLevel (rmsInL, block, 0, Globals::rms);
-        calculateLevel (peakInL, block, 0, Globals::peak);
-        processLevelValue (vuInL, block, 0);
-    }
-
-    if (right)
-        vuMeterInRMeasurements (block);
-
-    publishMeters();
-}
-
-// Audio thread, after the chain.
-void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& pair) noexcept
-{
-    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
-                                     pair.getNumSamples());
-    const juce::SpinLock::ScopedTryLockType lock (meterLock);
-
-    if (! lock.isLocked())
-        return;
-
-    applyRequestedMeterReset();
-
-    const auto inputs = mainInputChannels();
-    processLevelValue (vuOutL, block, 0);
-    if (inputs == 2)
-        processLevelValue (vuOutR, block, 1);
-    calculateLevel (rmsOutL, block, 0, Globals::rms);
-    if (inputs >= 2)
-        calculateLevel (rmsOutR, block, 1, Globals::rms);
-    calculateLevel (peakOutL, block, 0, Globals::peak);
-    if (inputs >= 2)
-        calculateLevel (peakOutR, block, 1, Globals::peak);
-
-    publishMeters();
-}
-
-double PluginProcessor::getMeterLevel (Meter meter) const noexcept
-{
-    return publishedMeters[(size_t) meter].load();
-}
-
 namespace
 {
     bool hasSamplesOf (const juce::AudioBuffer<double>& block, int channel)
@@ -176,18 +112,81 @@ namespace
     }
 }
 
-void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block,
-                                      int channel, Globals::LevelType kind)
+// Audio thread: the input meters of the channels whose tap sits before the
+// input gain (afterInputGain false) or after it (true). Only the channels the
+// host gave are measured: a mono block, run as a pair, moves the left meters.
+void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& pair, bool afterInputGain) noexcept
+{
+    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
+                                     pair.getNumSamples());
+    const auto left = (meterLPosValue.get() != 0.0f) == afterInputGain;
+    const auto right = (meterRPosValue.get() != 0.0f) == afterInputGain;
+
+    if (! (left || right))
+        return;
+
+    const juce::SpinLock::ScopedTryLockType lock (meterLock);
+
+    if (! lock.isLocked())
+        return;
+
+    applyRequestedMeterReset();
+
+    if (left)
+    {
+        const auto rms = rmsOf (block, 0);
+        calculateLevel (rmsInL, rms, 0);
+        calculateLevel (peakInL, peakOf (block, 0), 0);
+        processLevelValue (vuInL, rms, 0);
+    }
+
+    if (right)
+        vuMeterInRMeasurements (block);
+
+    publishMeters();
+}
+
+// Audio thread, after the chain.
+void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& pair) noexcept
+{
+    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
+                                     pair.getNumSamples());
+    const juce::SpinLock::ScopedTryLockType lock (meterLock);
+
+    if (! lock.isLocked())
+        return;
+
+    applyRequestedMeterReset();
+
+    const auto inputs = mainInputChannels();
+    const auto rmsL = rmsOf (block, 0);
+    const auto rmsR = inputs >= 2 ? rmsOf (block, 1) : 0.0;
+    processLevelValue (vuOutL, rmsL, 0);
+    if (inputs == 2)
+        processLevelValue (vuOutR, rmsR, 1);
+    calculateLevel (rmsOutL, rmsL, 0);
+    if (inputs >= 2)
+        calculateLevel (rmsOutR, rmsR, 1);
+    calculateLevel (peakOutL, peakOf (block, 0), 0);
+    if (inputs >= 2)
+        calculateLevel (peakOutR, peakOf (block, 1), 1);
+
+    publishMeters();
+}
+
+double PluginProcessor::getMeterLevel (Meter meter) const noexcept
+{
+    return publishedMeters[(size_t) meter].load();
+}
+
+
+// measured: the channel's RMS or peak over the block.
+void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, double measured, int channel)
 {
     double level = (double) meterFloorDb;
 
     if (channel < mainInputChannels())
-    {
-        const auto e = kind == Globals::rms ? rmsOf (block, channel)
-                     : kind == Globals::peak ? peakOf (block, channel)
-                     : 0.0;
-        level = levelDb (e);
-    }
+        level = levelDb (measured);
 
     if (channel != 0 && channel != 1)
         return;
@@ -207,9 +206,9 @@ void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, juce::
     Ramp::setTarget (meter, (double) meterFloorDb);
 }
 
-void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block, int channel)
+void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, double rms, int channel)
 {
-    const auto level = channel < getTotalNumInputChannels() ? levelDb (rmsOf (block, channel)) : -100.0;
+    const auto level = channel < getTotalNumInputChannels() ? levelDb (rms) : -100.0;
 
     if (level < meter.getCurrentValue())
         Ramp::setTarget (meter, level);
@@ -221,14 +220,15 @@ void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block)
 {
     const auto inputs = mainInputChannels();
 
-    if (inputs >= 2)
-    {
-        calculateLevel (rmsInR, block, 1, Globals::rms);
-        calculateLevel (peakInR, block, 1, Globals::peak);
-    }
+    if (inputs < 2)
+        return;
+
+    const auto rms = rmsOf (block, 1);
+    calculateLevel (rmsInR, rms, 1);
+    calculateLevel (peakInR, peakOf (block, 1), 1);
 
     if (inputs == 2)
-        processLevelValue (vuInR, block, 1);
+        processLevelValue (vuInR, rms, 1);
 }
 
 // The hold ends 1000 ms after the channel's most recent new maximum: a tick
