@@ -1,8 +1,11 @@
 #include "processor/PluginProcessor.h"
 
 #include "dsp/RampTarget.h"
+#include "dsp/StereoLanes.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 // The twelve meter smoothers are shared by the audio thread (measurements) and
 // the meter timer (the fall): both touch them only while holding meterLock,
@@ -96,6 +99,27 @@ namespace
         return std::sqrt (sum / block.getNumSamples());
     }
 
+    // Both channels' RMS in one pass, side by side: each lane sums its own
+    // channel's squares in the same order as rmsOf, so each gives rmsOf's value.
+    std::pair<double, double> rmsOfBoth (const juce::AudioBuffer<double>& block)
+    {
+        if (! (hasSamplesOf (block, 0) && hasSamplesOf (block, 1)))
+            return { rmsOf (block, 0), rmsOf (block, 1) };
+
+        const auto* left = block.getReadPointer (0);
+        const auto* right = block.getReadPointer (1);
+        const auto n = block.getNumSamples();
+        auto sum = StereoLanes::both (0.0);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = StereoLanes::load (left + i, right + i);
+            sum += x * x;
+        }
+
+        return { std::sqrt (sum.left() / n), std::sqrt (sum.right() / n) };
+    }
+
     double peakOf (const juce::AudioBuffer<double>& block, int channel)
     {
         return hasSamplesOf (block, channel) ? block.getMagnitude (channel, 0, block.getNumSamples()) : 0.0;
@@ -132,16 +156,18 @@ void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& pair, bool 
 
     applyRequestedMeterReset();
 
+    const auto bothSides = left && right && mainInputChannels() >= 2;
+    const auto [rmsL, rmsR] = bothSides ? rmsOfBoth (block) : std::pair { left ? rmsOf (block, 0) : 0.0, 0.0 };
+
     if (left)
     {
-        const auto rms = rmsOf (block, 0);
-        calculateLevel (rmsInL, rms, 0);
+        calculateLevel (rmsInL, rmsL, 0);
         calculateLevel (peakInL, peakOf (block, 0), 0);
-        processLevelValue (vuInL, rms, 0);
+        processLevelValue (vuInL, rmsL, 0);
     }
 
     if (right)
-        vuMeterInRMeasurements (block);
+        vuMeterInRMeasurements (block, bothSides ? std::optional<double> (rmsR) : std::nullopt);
 
     publishMeters();
 }
@@ -159,8 +185,7 @@ void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& pair) noex
     applyRequestedMeterReset();
 
     const auto inputs = mainInputChannels();
-    const auto rmsL = rmsOf (block, 0);
-    const auto rmsR = inputs >= 2 ? rmsOf (block, 1) : 0.0;
+    const auto [rmsL, rmsR] = inputs >= 2 ? rmsOfBoth (block) : std::pair { rmsOf (block, 0), 0.0 };
     processLevelValue (vuOutL, rmsL, 0);
     if (inputs == 2)
         processLevelValue (vuOutR, rmsR, 1);
@@ -216,14 +241,15 @@ void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, dou
         meter.setCurrentAndTargetValue (level);
 }
 
-void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block)
+// rmsMeasured: the right channel's, when the left meters' pass has worked it out.
+void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured)
 {
     const auto inputs = mainInputChannels();
 
     if (inputs < 2)
         return;
 
-    const auto rms = rmsOf (block, 1);
+    const auto rms = rmsMeasured ? *rmsMeasured : rmsOf (block, 1);
     calculateLevel (rmsInR, rms, 1);
     calculateLevel (peakInR, peakOf (block, 1), 1);
 
