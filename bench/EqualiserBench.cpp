@@ -42,7 +42,7 @@ struct FourBands
 
     API5500Cascade::Bands pointers() const { return { bands[0].get(), bands[1].get(), bands[2].get(), bands[3].get() }; }
 
-    std::array<std::unique_ptr<Band>, API5500Cascade::numBands> bands;
+    std::array<std::unique_ptr<Band>, API5500Cascade::maxBands> bands;
 };
 
 enum Form

@@ -1,6 +1,7 @@
 #include "dsp/API5500Cascade.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -106,6 +107,15 @@ inline Lanes step (Stage& s, Lanes in) noexcept
 
     const auto G = lanes (s.gains.next());
 
+    if constexpr (mode == Band::lowPassMode)
+        return G * yLP;
+
+    if constexpr (mode == Band::highPassMode)
+        return G * yHP;
+
+    if constexpr (mode == Band::bandPassMode)
+        return G * yBP;
+
     if constexpr (mode == Band::lowShelfMode)
         return s.mixGain * in + G * yLP / s.q;
 
@@ -129,8 +139,8 @@ inline Lanes step (Stage& s, Lanes in) noexcept
 constexpr size_t lag = 2;
 
 // Band b's step on sample i, if the block has one.
-template <int mode, size_t b, size_t numStages>
-inline void stepIfInBlock (Stage (&stages)[numStages], double* left, double* right, size_t j, size_t numSamples) noexcept
+template <int mode, size_t b>
+inline void stepIfInBlock (Stage* stages, double* left, double* right, size_t j, size_t numSamples) noexcept
 {
     const auto i = j - b * lag;
 
@@ -139,24 +149,24 @@ inline void stepIfInBlock (Stage (&stages)[numStages], double* left, double* rig
         store (step<mode> (stages[b], load (left, right, i)), left, right, i);
 }
 
-template <size_t numStages, int... modes, size_t... b>
-inline void passAtEdge (Stage (&stages)[numStages], double* left, double* right, size_t j, size_t numSamples,
+template <int... modes, size_t... b>
+inline void passAtEdge (Stage* stages, double* left, double* right, size_t j, size_t numSamples,
                         std::integer_sequence<int, modes...>, std::index_sequence<b...>) noexcept
 {
     (stepIfInBlock<modes, b> (stages, left, right, j, numSamples), ...);
 }
 
-template <size_t numStages, int... modes, size_t... b>
-inline void passInside (Stage (&stages)[numStages], double* left, double* right, size_t j,
+template <int... modes, size_t... b>
+inline void passInside (Stage* stages, double* left, double* right, size_t j,
                         std::integer_sequence<int, modes...>, std::index_sequence<b...>) noexcept
 {
     ((store (step<modes> (stages[b], load (left, right, j - b * lag)), left, right, j - b * lag)), ...);
 }
 
-template <int... modes, size_t numStages>
-void runStages (Stage (&stages)[numStages], double* left, double* right, size_t numSamples) noexcept
+template <int... modes>
+void runStages (Stage* stages, double* left, double* right, size_t numSamples) noexcept
 {
-    static_assert (sizeof... (modes) == numStages);
+    constexpr auto numStages = sizeof... (modes);
     constexpr auto modeList = std::integer_sequence<int, modes...>();
     constexpr auto bands = std::make_index_sequence<numStages>();
     constexpr auto span = (numStages - 1) * lag;
@@ -173,25 +183,60 @@ void runStages (Stage (&stages)[numStages], double* left, double* right, size_t 
     for (; j < passes; ++j)
         passAtEdge (stages, left, right, j, numSamples, modeList, bands);
 }
-// The equaliser's chains (a shelf or a bell at either end, bells between) each
-// have a loop of their own; any other chain picks its outputs per block.
-void runChain (Stage (&stages)[API5500Cascade::numBands], const std::array<int, API5500Cascade::numBands>& modes,
-               double* left, double* right, size_t numSamples) noexcept
+// Runs the chain if its bands' modes are these, in this order.
+template <int... modes>
+bool runIfModes (Stage* stages, const int* activeModes, size_t numStages, double* left, double* right,
+                 size_t numSamples) noexcept
+{
+    constexpr int chain[] = { modes... };
+
+    if (numStages != sizeof... (modes) || ! std::equal (std::begin (chain), std::end (chain), activeModes))
+        return false;
+
+    runStages<modes...> (stages, left, right, numSamples);
+    return true;
+}
+
+template <size_t>
+constexpr int anyModeFor = anyMode;
+
+template <size_t... b>
+void runAnyModes (Stage* stages, double* left, double* right, size_t numSamples, std::index_sequence<b...>) noexcept
+{
+    runStages<anyModeFor<b>...> (stages, left, right, numSamples);
+}
+
+// The strip's chains each have a loop of their own: the equaliser's (a shelf
+// or a bell at either end, bells between), the transformer's bell and
+// high-pass, and the output's high-pass, low-pass and ultrasonic low-pass.
+// Any other chain picks its outputs per block.
+void runChain (Stage* stages, const int* modes, size_t numStages, double* left, double* right,
+               size_t numSamples) noexcept
 {
     constexpr auto bell = Band::bellMode, lowShelf = Band::lowShelfMode, highShelf = Band::highShelfMode;
-    const auto middleBells = modes[1] == bell && modes[2] == bell;
-    const auto first = modes[0], last = modes[3];
+    constexpr auto lowPass = Band::lowPassMode, highPass = Band::highPassMode;
 
-    if (middleBells && first == lowShelf && last == highShelf)
-        runStages<lowShelf, bell, bell, highShelf> (stages, left, right, numSamples);
-    else if (middleBells && first == lowShelf && last == bell)
-        runStages<lowShelf, bell, bell, bell> (stages, left, right, numSamples);
-    else if (middleBells && first == bell && last == highShelf)
-        runStages<bell, bell, bell, highShelf> (stages, left, right, numSamples);
-    else if (middleBells && first == bell && last == bell)
-        runStages<bell, bell, bell, bell> (stages, left, right, numSamples);
-    else
-        runStages<anyMode, anyMode, anyMode, anyMode> (stages, left, right, numSamples);
+    const auto ran = runIfModes<lowShelf, bell, bell, highShelf> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<lowShelf, bell, bell, bell> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<bell, bell, bell, highShelf> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<bell, bell, bell, bell> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<bell, highPass> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<highPass, lowPass, lowPass> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<highPass, lowPass> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<lowPass, lowPass> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<highPass> (stages, modes, numStages, left, right, numSamples)
+                  || runIfModes<lowPass> (stages, modes, numStages, left, right, numSamples);
+
+    if (ran)
+        return;
+
+    switch (numStages)
+    {
+        case 1:  return runAnyModes (stages, left, right, numSamples, std::make_index_sequence<1>());
+        case 2:  return runAnyModes (stages, left, right, numSamples, std::make_index_sequence<2>());
+        case 3:  return runAnyModes (stages, left, right, numSamples, std::make_index_sequence<3>());
+        default: return runAnyModes (stages, left, right, numSamples, std::make_index_sequence<4>());
+    }
 }
 } // namespace
 
@@ -214,7 +259,7 @@ bool API5500Cascade::canFuse (const Bands& bands, const juce::dsp::AudioBlock<do
 {
     const auto numSamples = block.getNumSamples();
 
-    if (numSamples == 0 || block.getNumChannels() < 2)
+    if (numSamples == 0 || block.getNumChannels() < 2 || bands.size() == 0)
         return false;
 
     for (auto* band : bands)
@@ -241,12 +286,14 @@ void API5500Cascade::processOneAfterAnother (const Bands& bands, const juce::dsp
 void API5500Cascade::processFused (const Bands& bands, double* left, double* right, size_t numSamples,
                                    Order order) noexcept
 {
-    Stage stages[numBands];
+    Stage stages[maxBands];
+    int modes[maxBands];
 
-    for (size_t b = 0; b < numBands; ++b)
+    for (size_t b = 0; b < bands.size(); ++b)
     {
         auto& band = *bands[b];
         const auto mode = band.activeType;
+        modes[b] = mode;
 
         stages[b] = { both (band.g), both (band.g + band.R2), both (band.h),
                       allSet (mode == Band::lowPassMode || mode == Band::lowShelfMode),
@@ -258,10 +305,9 @@ void API5500Cascade::processFused (const Bands& bands, double* left, double* rig
                       load (band.s1.data(), band.s1.data() + 1, 0), load (band.s2.data(), band.s2.data() + 1, 0) };
     }
 
-    runChain (stages, { bands[0]->activeType, bands[1]->activeType, bands[2]->activeType, bands[3]->activeType },
-              left, right, numSamples);
+    runChain (stages, modes, bands.size(), left, right, numSamples);
 
-    for (size_t b = 0; b < numBands; ++b)
+    for (size_t b = 0; b < bands.size(); ++b)
     {
         store (stages[b].z1, bands[b]->s1.data(), bands[b]->s1.data() + 1, 0);
         store (stages[b].z2, bands[b]->s2.data(), bands[b]->s2.data() + 1, 0);

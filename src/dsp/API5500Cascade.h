@@ -3,8 +3,10 @@
 #include "dsp/API5500.h"
 
 #include <array>
+#include <initializer_list>
 
-/** Equaliser bands in series over a two-channel block, as one pass: for each
+/** Bands in series (up to four: the equaliser's, the transformer's, the
+    output filters) over a two-channel block, as one pass: for each
     sample, both channels go through every band in turn, left and right side
     by side, each band's state in registers and its output feeding the next.
     A band's recursion waits on its own previous step only, so the bands'
@@ -20,8 +22,36 @@
 class API5500Cascade
 {
 public:
-    static constexpr size_t numBands = 4;
-    using Bands = std::array<API5500<double>*, numBands>;
+    static constexpr size_t maxBands = 4;
+
+    /** The bands in the order the samples go through them. */
+    class Bands
+    {
+    public:
+        Bands() = default;
+        Bands (std::initializer_list<API5500<double>*> list) noexcept
+        {
+            jassert (list.size() <= maxBands);
+            for (auto* band : list)
+                add (band);
+        }
+
+        void add (API5500<double>* band) noexcept
+        {
+            jassert (count < maxBands);
+            if (count < maxBands)
+                bands[count++] = band;
+        }
+
+        size_t size() const noexcept { return count; }
+        API5500<double>* operator[] (size_t b) const noexcept { return bands[b]; }
+        API5500<double>* const* begin() const noexcept { return bands.data(); }
+        API5500<double>* const* end() const noexcept { return bands.data() + count; }
+
+    private:
+        std::array<API5500<double>*, maxBands> bands {};
+        size_t count = 0;
+    };
 
     enum class Order
     {

@@ -1,4 +1,5 @@
 #include "dsp/MasterGain.h"
+#include "dsp/StereoLanes.h"
 
 void MasterGain::process (juce::AudioBuffer<double>& buffer, int channel) noexcept
 {
@@ -26,8 +27,22 @@ void MasterGain::process (juce::AudioBuffer<double>& buffer, int channel) noexce
     lastGain.store (target);
 }
 
+// Two neighbouring samples side by side, each with the gain start + k * step
+// worked out as for one sample alone: the lanes' k are exact whole numbers.
 void MasterGain::applyRamp (double* samples, int numSamples, double start, double step) noexcept
 {
-    for (int k = 0; k < numSamples; ++k)
+    const auto starts = StereoLanes::both (start), steps = StereoLanes::both (step);
+    const auto two = StereoLanes::both (2.0);
+    auto positions = StereoLanes::of (0.0, 1.0);
+    int k = 0;
+
+    for (; k + 1 < numSamples; k += 2)
+    {
+        const auto gains = starts + positions * steps;
+        (StereoLanes::load (samples + k, samples + k + 1) * gains).store (samples + k, samples + k + 1);
+        positions += two;
+    }
+
+    for (; k < numSamples; ++k)
         samples[k] *= start + (double) k * step;
 }

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -124,10 +125,10 @@ public:
 
     //==========================================================================
     // Meters
-    void calculateLevel (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block,
-                         int channel, Globals::LevelType kind);
-    void processLevelValue (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block, int channel);
-    void vuMeterInRMeasurements (juce::AudioBuffer<double>& block);
+    // Each channel's RMS is worked out once per tap for the meters that read it.
+    void calculateLevel (juce::SmoothedValue<double>& meter, double measured, int channel);
+    void processLevelValue (juce::SmoothedValue<double>& meter, double rms, int channel);
+    void vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured);
 
     enum class Meter { rmsInL, rmsInR, rmsOutL, rmsOutR, peakInL, peakInR, peakOutL, peakOutR,
                        vuInL, vuInR, vuOutL, vuOutR };
@@ -328,7 +329,6 @@ private:
     void runCompressor (juce::AudioBuffer<double>& buffer) noexcept;
     void runOutputFilters (juce::AudioBuffer<double>& buffer) noexcept;
     void runVantor (juce::AudioBuffer<double>& buffer) noexcept;
-    static void runBand (API5500<double>& band, juce::AudioBuffer<double>& buffer) noexcept;
     void prepareEqualiserNow();
     void runEqualiser (juce::AudioBuffer<double>& buffer) noexcept;
     static void replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept;

@@ -1,9 +1,9 @@
 #include "processor/PluginProcessor.h"
 
+#include "dsp/FrameCopy.h"
 #include "dsp/RampTarget.h"
 #include "processor/GainLaw.h"
 
-#include <cmath>
 
 //==============================================================================
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -77,24 +77,13 @@ void PluginProcessor::processThroughPair (juce::AudioBuffer<Sample>& slice, juce
     juce::AudioBuffer<double> pair (doubleBuffer.getArrayOfWritePointers(), chainChannels, n);
 
     for (int ch = 0; ch < chainChannels; ++ch)
-    {
-        const auto* source = slice.getReadPointer (juce::jmin (ch, slice.getNumChannels() - 1));
-        auto* destination = pair.getWritePointer (ch);
-
-        for (int i = 0; i < n; ++i)
-            destination[i] = (double) source[i];
-    }
+        FrameCopy::toDouble (slice.getReadPointer (juce::jmin (ch, slice.getNumChannels() - 1)),
+                             pair.getWritePointer (ch), n);
 
     processBlockInDouble (pair, midi);
 
     for (int ch = 0; ch < slice.getNumChannels(); ++ch)
-    {
-        const auto* source = pair.getReadPointer (ch);
-        auto* destination = slice.getWritePointer (ch);
-
-        for (int i = 0; i < n; ++i)
-            destination[i] = (Sample) source[i];
-    }
+        FrameCopy::fromDouble (pair.getReadPointer (ch), slice.getWritePointer (ch), n);
 }
 
 void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -134,13 +123,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 void PluginProcessor::replaceNonFiniteWithSilence (juce::AudioBuffer<double>& buffer) noexcept
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0;
-    }
+        FrameCopy::zeroNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
 }
 
 //==============================================================================

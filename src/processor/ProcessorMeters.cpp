@@ -1,8 +1,11 @@
 #include "processor/PluginProcessor.h"
 
 #include "dsp/RampTarget.h"
+#include "dsp/StereoLanes.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 // The twelve meter smoothers are shared by the audio thread (measurements) and
 // the meter timer (the fall): both touch them only while holding meterLock,
@@ -74,70 +77,6 @@ void PluginProcessor::advanceMeterFall() noexcept
     publishMeters();
 }
 
-// Audio thread: the input meters of the channels whose tap sits before the
-// input gain (afterInputGain false) or after it (true). Only the channels the
-// host gave are measured: a mono block, run as a pair, moves the left meters.
-void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& pair, bool afterInputGain) noexcept
-{
-    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
-                                     pair.getNumSamples());
-    const auto left = (meterLPosValue.get() != 0.0f) == afterInputGain;
-    const auto right = (meterRPosValue.get() != 0.0f) == afterInputGain;
-
-    if (! (left || right))
-        return;
-
-    const juce::SpinLock::ScopedTryLockType lock (meterLock);
-
-    if (! lock.isLocked())
-        return;
-
-    applyRequestedMeterReset();
-
-    if (left)
-    {
-        calculateLevel (rmsInL, block, 0, Globals::rms);
-        calculateLevel (peakInL, block, 0, Globals::peak);
-        processLevelValue (vuInL, block, 0);
-    }
-
-    if (right)
-        vuMeterInRMeasurements (block);
-
-    publishMeters();
-}
-
-// Audio thread, after the chain.
-void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& pair) noexcept
-{
-    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
-                                     pair.getNumSamples());
-    const juce::SpinLock::ScopedTryLockType lock (meterLock);
-
-    if (! lock.isLocked())
-        return;
-
-    applyRequestedMeterReset();
-
-    const auto inputs = mainInputChannels();
-    processLevelValue (vuOutL, block, 0);
-    if (inputs == 2)
-        processLevelValue (vuOutR, block, 1);
-    calculateLevel (rmsOutL, block, 0, Globals::rms);
-    if (inputs >= 2)
-        calculateLevel (rmsOutR, block, 1, Globals::rms);
-    calculateLevel (peakOutL, block, 0, Globals::peak);
-    if (inputs >= 2)
-        calculateLevel (peakOutR, block, 1, Globals::peak);
-
-    publishMeters();
-}
-
-double PluginProcessor::getMeterLevel (Meter meter) const noexcept
-{
-    return publishedMeters[(size_t) meter].load();
-}
-
 namespace
 {
     bool hasSamplesOf (const juce::AudioBuffer<double>& block, int channel)
@@ -160,6 +99,27 @@ namespace
         return std::sqrt (sum / block.getNumSamples());
     }
 
+    // Both channels' RMS in one pass, side by side: each lane sums its own
+    // channel's squares in the same order as rmsOf, so each gives rmsOf's value.
+    std::pair<double, double> rmsOfBoth (const juce::AudioBuffer<double>& block)
+    {
+        if (! (hasSamplesOf (block, 0) && hasSamplesOf (block, 1)))
+            return { rmsOf (block, 0), rmsOf (block, 1) };
+
+        const auto* left = block.getReadPointer (0);
+        const auto* right = block.getReadPointer (1);
+        const auto n = block.getNumSamples();
+        auto sum = StereoLanes::both (0.0);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = StereoLanes::load (left + i, right + i);
+            sum += x * x;
+        }
+
+        return { std::sqrt (sum.left() / n), std::sqrt (sum.right() / n) };
+    }
+
     double peakOf (const juce::AudioBuffer<double>& block, int channel)
     {
         return hasSamplesOf (block, channel) ? block.getMagnitude (channel, 0, block.getNumSamples()) : 0.0;
@@ -176,18 +136,82 @@ namespace
     }
 }
 
-void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block,
-                                      int channel, Globals::LevelType kind)
+// Audio thread: the input meters of the channels whose tap sits before the
+// input gain (afterInputGain false) or after it (true). Only the channels the
+// host gave are measured: a mono block, run as a pair, moves the left meters.
+void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& pair, bool afterInputGain) noexcept
+{
+    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
+                                     pair.getNumSamples());
+    const auto left = (meterLPosValue.get() != 0.0f) == afterInputGain;
+    const auto right = (meterRPosValue.get() != 0.0f) == afterInputGain;
+
+    if (! (left || right))
+        return;
+
+    const juce::SpinLock::ScopedTryLockType lock (meterLock);
+
+    if (! lock.isLocked())
+        return;
+
+    applyRequestedMeterReset();
+
+    const auto bothSides = left && right && mainInputChannels() >= 2;
+    const auto [rmsL, rmsR] = bothSides ? rmsOfBoth (block) : std::pair { left ? rmsOf (block, 0) : 0.0, 0.0 };
+
+    if (left)
+    {
+        calculateLevel (rmsInL, rmsL, 0);
+        calculateLevel (peakInL, peakOf (block, 0), 0);
+        processLevelValue (vuInL, rmsL, 0);
+    }
+
+    if (right)
+        vuMeterInRMeasurements (block, bothSides ? std::optional<double> (rmsR) : std::nullopt);
+
+    publishMeters();
+}
+
+// Audio thread, after the chain.
+void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& pair) noexcept
+{
+    juce::AudioBuffer<double> block (pair.getArrayOfWritePointers(), juce::jmin (meteredChannels, pair.getNumChannels()),
+                                     pair.getNumSamples());
+    const juce::SpinLock::ScopedTryLockType lock (meterLock);
+
+    if (! lock.isLocked())
+        return;
+
+    applyRequestedMeterReset();
+
+    const auto inputs = mainInputChannels();
+    const auto [rmsL, rmsR] = inputs >= 2 ? rmsOfBoth (block) : std::pair { rmsOf (block, 0), 0.0 };
+    processLevelValue (vuOutL, rmsL, 0);
+    if (inputs == 2)
+        processLevelValue (vuOutR, rmsR, 1);
+    calculateLevel (rmsOutL, rmsL, 0);
+    if (inputs >= 2)
+        calculateLevel (rmsOutR, rmsR, 1);
+    calculateLevel (peakOutL, peakOf (block, 0), 0);
+    if (inputs >= 2)
+        calculateLevel (peakOutR, peakOf (block, 1), 1);
+
+    publishMeters();
+}
+
+double PluginProcessor::getMeterLevel (Meter meter) const noexcept
+{
+    return publishedMeters[(size_t) meter].load();
+}
+
+
+// measured: the channel's RMS or peak over the block.
+void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, double measured, int channel)
 {
     double level = (double) meterFloorDb;
 
     if (channel < mainInputChannels())
-    {
-        const auto e = kind == Globals::rms ? rmsOf (block, channel)
-                     : kind == Globals::peak ? peakOf (block, channel)
-                     : 0.0;
-        level = levelDb (e);
-    }
+        level = levelDb (measured);
 
     if (channel != 0 && channel != 1)
         return;
@@ -207,9 +231,9 @@ void PluginProcessor::calculateLevel (juce::SmoothedValue<double>& meter, juce::
     Ramp::setTarget (meter, (double) meterFloorDb);
 }
 
-void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, juce::AudioBuffer<double>& block, int channel)
+void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, double rms, int channel)
 {
-    const auto level = channel < getTotalNumInputChannels() ? levelDb (rmsOf (block, channel)) : -100.0;
+    const auto level = channel < getTotalNumInputChannels() ? levelDb (rms) : -100.0;
 
     if (level < meter.getCurrentValue())
         Ramp::setTarget (meter, level);
@@ -217,18 +241,20 @@ void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, juc
         meter.setCurrentAndTargetValue (level);
 }
 
-void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block)
+// rmsMeasured: the right channel's, when the left meters' pass has worked it out.
+void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured)
 {
     const auto inputs = mainInputChannels();
 
-    if (inputs >= 2)
-    {
-        calculateLevel (rmsInR, block, 1, Globals::rms);
-        calculateLevel (peakInR, block, 1, Globals::peak);
-    }
+    if (inputs < 2)
+        return;
+
+    const auto rms = rmsMeasured ? *rmsMeasured : rmsOf (block, 1);
+    calculateLevel (rmsInR, rms, 1);
+    calculateLevel (peakInR, peakOf (block, 1), 1);
 
     if (inputs == 2)
-        processLevelValue (vuInR, block, 1);
+        processLevelValue (vuInR, rms, 1);
 }
 
 // The hold ends 1000 ms after the channel's most recent new maximum: a tick

@@ -72,18 +72,12 @@ void PluginProcessor::processWet (juce::AudioBuffer<double>& buffer, juce::MidiB
         buffer.applyGain (-1.0);
 }
 
-// A band over every channel, channel by channel, then its state snapped.
-void PluginProcessor::runBand (API5500<double>& band, juce::AudioBuffer<double>& buffer) noexcept
-{
-    band.processChannelByChannel (juce::dsp::AudioBlock<double> (buffer));
-    band.snapToZero();
-}
-
-// The transformer filters run at the base rate they are prepared for.
+// The transformer filters in series, as one pass over both channels, at the
+// base rate they are prepared for.
 void PluginProcessor::runTransformerFilters (juce::AudioBuffer<double>& buffer) noexcept
 {
-    runBand (txtrFilter, buffer);
-    runBand (txhpFilter, buffer);
+    API5500Cascade::process ({ &txtrFilter, &txhpFilter }, juce::dsp::AudioBlock<double> (buffer),
+                             API5500Cascade::Order::channelByChannel);
 }
 
 // The four equaliser bands in series, as one pass over both channels, at
@@ -195,17 +189,22 @@ void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
 }
 
 // High-pass and low-pass where their positions put them in the chain, and the
-// ultrasonic low-pass at rates above 48 kHz.
+// ultrasonic low-pass at rates above 48 kHz, those that are on in one pass.
 void PluginProcessor::runOutputFilters (juce::AudioBuffer<double>& buffer) noexcept
 {
+    API5500Cascade::Bands bands;
+
     if (hpfSliderValue.get() > 0.0f)
-        runBand (hpFilter, buffer);
+        bands.add (&hpFilter);
 
     if (lpfSliderValue.get() < 4.0f)
-        runBand (lpFilter, buffer);
+        bands.add (&lpFilter);
 
     if (processSpec.sampleRate() > 48000.0)
-        runBand (ultrasonicLpfFilter, buffer);
+        bands.add (&ultrasonicLpfFilter);
+
+    if (bands.size() > 0)
+        API5500Cascade::process (bands, juce::dsp::AudioBlock<double> (buffer), API5500Cascade::Order::channelByChannel);
 }
 
 void PluginProcessor::runVantor (juce::AudioBuffer<double>& buffer) noexcept

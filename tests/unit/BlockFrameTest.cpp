@@ -208,6 +208,52 @@ namespace
             EXPECT_NEAR (level (m), rmsDb, 1.0) << (int) m;
     }
 
+    // The RMS and VU meters read one sum of squares per channel and tap, the
+    // channels side by side: each must be its own channel's plain sum, in
+    // order, to the last bit (the first block sets every meter to its level).
+    using MeterExactness = BlockFrame;
+
+    TEST_F (MeterExactness, RmsAndVuMetersReadEachChannelsOwnSumBitForBit)
+    {
+        for (const auto afterInputGain : { false, true })
+        {
+            SCOPED_TRACE (afterInputGain ? "input meters after the input gain" : "input meters before it");
+            processor.meterLPosValue = afterInputGain ? 1.0f : 0.0f;
+            processor.meterRPosValue = afterInputGain ? 1.0f : 0.0f;
+            prepare (48000, 512);
+
+            const auto left = noise<double> (512, 5), right = noise<double> (512, 6);
+            juce::AudioBuffer<double> block (2, 512);
+            for (int i = 0; i < 512; ++i)
+            {
+                block.setSample (0, i, 0.9 * left[(size_t) i]);
+                block.setSample (1, i, 0.2 * right[(size_t) i]);
+            }
+
+            const auto input = block;
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+
+            const auto plainDb = [] (const juce::AudioBuffer<double>& b, int ch)
+            {
+                double sum = 0.0;
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    sum += b.getSample (ch, i) * b.getSample (ch, i);
+                return (double) (float) juce::jmax (20.0 * std::log10 (std::sqrt (sum / b.getNumSamples())), -100.0);
+            };
+
+            // The default input gain is 0 dB: both taps see the input.
+            EXPECT_EQ (level (Meter::rmsInL), plainDb (input, 0));
+            EXPECT_EQ (level (Meter::vuInL), plainDb (input, 0));
+            EXPECT_EQ (level (Meter::rmsInR), plainDb (input, 1));
+            EXPECT_EQ (level (Meter::vuInR), plainDb (input, 1));
+            EXPECT_EQ (level (Meter::rmsOutL), plainDb (block, 0));
+            EXPECT_EQ (level (Meter::vuOutL), plainDb (block, 0));
+            EXPECT_EQ (level (Meter::rmsOutR), plainDb (block, 1));
+            EXPECT_EQ (level (Meter::vuOutR), plainDb (block, 1));
+        }
+    }
+
     TEST_F (BlockFrame, InputMetersTapBeforeOrAfterTheInputGain)
     {
         set (PluginProcessor::pInputSlider, -12.0f);

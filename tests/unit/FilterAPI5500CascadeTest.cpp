@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
+#include <vector>
 
 using ReferenceForms::Signal;
 
@@ -19,7 +19,7 @@ struct BandSettings
     double frequency, Q, gain, mixDb;
 };
 
-using Chain = std::array<BandSettings, API5500Cascade::numBands>;
+using Chain = std::vector<BandSettings>;
 
 struct CascadeCase
 {
@@ -39,18 +39,18 @@ void PrintTo (const CascadeCase& c, std::ostream* os)
         << (c.smooth ? ", smoothed" : ", raw") << " jitter, blocks of " << c.blockSize;
 }
 
-// Four bands with the same settings and seeds for each side of the comparison.
+// The chain's bands with the same settings and seeds for each side of the
+// comparison.
 struct Bands
 {
-    std::array<std::unique_ptr<Band>, API5500Cascade::numBands> bands;
+    std::vector<std::unique_ptr<Band>> bands;
 
     Bands (const Chain& chain, double sampleRate, int maxBlock, bool smooth, int numChannels = 2)
     {
-        for (size_t b = 0; b < bands.size(); ++b)
+        for (size_t b = 0; b < chain.size(); ++b)
         {
             const auto& s = chain[b];
-            auto& band = bands[b];
-            band = std::make_unique<Band> ("Test");
+            auto& band = bands.emplace_back (std::make_unique<Band> ("Test"));
             band->prepare ({ sampleRate, (juce::uint32) maxBlock, (juce::uint32) numChannels });
             band->setType (s.mode);
             band->setFreq (s.frequency);
@@ -65,7 +65,10 @@ struct Bands
 
     API5500Cascade::Bands pointers() const
     {
-        return { bands[0].get(), bands[1].get(), bands[2].get(), bands[3].get() };
+        API5500Cascade::Bands list;
+        for (const auto& band : bands)
+            list.add (band.get());
+        return list;
     }
 
     // The jitter timers fire and the gains move, as automation would.
@@ -161,6 +164,24 @@ const Chain otherModes { { { Band::highPassMode, 30.0, 0.707, 1.0, 0.0 },
                            { Band::lowPassMode, 18000.0, 0.9, 1.1, -120.0 },
                            { Band::bellMode, 5000.0, 4.0, -3.0, 6.0 } } };
 
+// The strip's shorter chains: the transformer's bell and high-pass, and the
+// output's high-pass, low-pass and ultrasonic low-pass in each combination
+// the switches and the rate give; then short chains with no loop of their own.
+const BandSettings transformerBell { Band::bellMode, 60.0, 0.6, 0.4, 0.0 };
+const BandSettings transformerHighPass { Band::highPassMode, 18.0, 0.55, 1.0, 0.0 };
+const BandSettings highPass { Band::highPassMode, 80.0, 0.9, 1.0, 0.0 };
+const BandSettings lowPass { Band::lowPassMode, 12000.0, 0.8, 1.0, 0.0 };
+const BandSettings ultrasonic { Band::lowPassMode, 40000.0, 0.707, 1.0, 0.0 };
+const Chain transformer { transformerBell, transformerHighPass };
+const Chain outputFilters { highPass, lowPass, ultrasonic };
+const Chain highAndLowPass { highPass, lowPass };
+const Chain lowPassTwice { lowPass, ultrasonic };
+const Chain highPassOnly { highPass };
+const Chain lowPassOnly { lowPass };
+const Chain shelfAndBandPass { shelvesAndBells[0], otherModes[1] };
+const Chain threeOthers { otherModes[0], otherModes[1], otherModes[2] };
+const Chain bellOnly { bellsOnly[1] };
+
 class FilterAPI5500CascadeExactness : public ::testing::TestWithParam<CascadeCase> {};
 } // namespace
 
@@ -186,7 +207,19 @@ INSTANTIATE_TEST_SUITE_P (
         CascadeCase { "bells and high shelf", bellsAndHighShelf, 44100.0, Signal::sines, Order::channelByChannel, true, 77 },
         CascadeCase { "other modes", otherModes, 48000.0, Signal::noise, Order::sampleBySample, true, 480 },
         CascadeCase { "other modes", otherModes, 96000.0, Signal::sines, Order::channelByChannel, true, 1000 },
-        CascadeCase { "other modes", otherModes, 384000.0, Signal::denormals, Order::sampleBySample, false, 512 }));
+        CascadeCase { "other modes", otherModes, 384000.0, Signal::denormals, Order::sampleBySample, false, 512 },
+        CascadeCase { "transformer", transformer, 48000.0, Signal::noise, Order::channelByChannel, true, 512 },
+        CascadeCase { "transformer", transformer, 44100.0, Signal::denormals, Order::channelByChannel, false, 3 },
+        CascadeCase { "transformer", transformer, 96000.0, Signal::nonFinite, Order::sampleBySample, true, 256 },
+        CascadeCase { "output filters", outputFilters, 96000.0, Signal::noise, Order::channelByChannel, true, 512 },
+        CascadeCase { "output filters", outputFilters, 192000.0, Signal::fullScale, Order::channelByChannel, true, 1 },
+        CascadeCase { "high and low pass", highAndLowPass, 48000.0, Signal::sines, Order::channelByChannel, true, 480 },
+        CascadeCase { "low pass twice", lowPassTwice, 88200.0, Signal::noise, Order::channelByChannel, false, 100 },
+        CascadeCase { "high pass only", highPassOnly, 48000.0, Signal::denormals, Order::channelByChannel, true, 512 },
+        CascadeCase { "low pass only", lowPassOnly, 96000.0, Signal::silence, Order::sampleBySample, true, 64 },
+        CascadeCase { "shelf and band pass", shelfAndBandPass, 48000.0, Signal::noise, Order::sampleBySample, true, 300 },
+        CascadeCase { "three other modes", threeOthers, 44100.0, Signal::sines, Order::channelByChannel, true, 512 },
+        CascadeCase { "one bell", bellOnly, 48000.0, Signal::nonFinite, Order::channelByChannel, true, 129 }));
 
 // Blocks of one or three channels run the bands one after another; they too
 // must give the plain form's output.
@@ -196,7 +229,7 @@ TEST (FilterAPI5500CascadeExactnessFallback, OtherChannelCountsGiveThePlainOutpu
         for (auto order : { Order::channelByChannel, Order::sampleBySample })
         {
             SCOPED_TRACE (::testing::Message() << numChannels << " channel(s)");
-            expectSameAsPlain ({ "shelves and bells", shelvesAndBells, 48000.0, Signal::noise, order, true, 300 },
-                               numChannels);
+            for (const auto* chain : { &shelvesAndBells, &transformer, &outputFilters })
+                expectSameAsPlain ({ "fallback", *chain, 48000.0, Signal::noise, order, true, 300 }, numChannels);
         }
 }

@@ -4,7 +4,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -84,6 +88,48 @@ INSTANTIATE_TEST_SUITE_P (GainRamp, GainRampCases,
                                              RampCase { 3.0, 3.0, 16 },
                                              RampCase { 0.7, 0.0, 1 },
                                              RampCase { 100.0, 0.0, 4096 }));
+
+// The ramp's plain form: each sample times the gain of its position alone.
+TEST (GainRampExactness, GivesEachSampleItsOwnGainBitForBit)
+{
+    const double specials[] = { 0.0, -0.0, 1e-310, -3e-320, 1.0, -1.0, 1e300,
+                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    const std::pair<double, double> ramps[] = { { 1.0, 1.0 }, { 1.0, 0.5 }, { 0.0, 2.0 }, { 1.2589254117941673, 0.1 },
+                                                { 100.0, 0.0 }, { 0.0, 0.0 }, { 1e-30, 3.0 } };
+    juce::Random random (99);
+
+    for (const auto& [from, to] : ramps)
+        for (const int n : { 1, 2, 3, 16, 511, 512, 1025 })
+        {
+            MasterGain gain;
+            gain.setGainImmediately (from);
+            gain.setGain (to);
+
+            juce::AudioBuffer<double> b (2, n);
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < n; ++k)
+                    b.setSample (c, k, k % 13 == 5 ? specials[(size_t) (k / 13) % std::size (specials)]
+                                                   : random.nextDouble() * 4.0 - 2.0);
+
+            auto expected = b;
+            const auto g0 = asFloat (from), g1 = asFloat (to);
+            const auto step = (g1 - g0) / (double) (float) n;
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < n; ++k)
+                    expected.setSample (c, k, expected.getSample (c, k) * (g0 + (double) k * step));
+
+            gain.process (b);
+
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < n; ++k)
+                {
+                    const auto got = b.getSample (c, k), want = expected.getSample (c, k);
+                    ASSERT_TRUE (std::memcmp (&got, &want, sizeof (double)) == 0 || (std::isnan (got) && std::isnan (want)))
+                        << from << " -> " << to << " over " << n << ", channel " << c << ", sample " << k
+                        << ": " << got << " against " << want;
+                }
+        }
+}
 
 TEST (GainRamp, ImmediateGainAppliesFlatFromTheFirstSample)
 {
