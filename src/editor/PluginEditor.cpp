@@ -37,6 +37,7 @@ bool isText (const juce::var& value, const juce::String& text)
 
 PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
+      openingTheme (prepareArtwork (p)),
       panel (p),
       versionWindow (p),
       pluginProcessor (p)
@@ -170,18 +171,30 @@ void PluginEditor::refreshAfterPresetLoad()
 }
 
 //==============================================================================
-void PluginEditor::checkTheme()
+PluginEditor::ThemeChoice PluginEditor::themeChoice (PluginProcessor& processor)
 {
-    const auto option = pluginProcessor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree);
+    const auto option = processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree);
 
     if (isText (option, Globals::pOldThemeValue))
-        applyTheme (false, false);
-    else if (isText (option, Globals::pNewThemeValue))
-        applyTheme (true, false);
-    else
-        applyTheme (! isText (pluginProcessor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree),
-                              Globals::pOldThemeValue),
-                    true);
+        return { false, false };
+    if (isText (option, Globals::pNewThemeValue))
+        return { true, false };
+
+    return { ! isText (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree), Globals::pOldThemeValue),
+             true };
+}
+
+int PluginEditor::prepareArtwork (PluginProcessor& processor)
+{
+    const auto theme = themeChoice (processor).newTheme ? 1 : 0;
+    Artwork::prepareWindow (theme);
+    return theme;
+}
+
+void PluginEditor::checkTheme()
+{
+    const auto choice = themeChoice (pluginProcessor);
+    applyTheme (choice.newTheme, choice.presetChooses);
 
     panel.repaint();
     repaint();

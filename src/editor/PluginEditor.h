@@ -82,6 +82,12 @@ public:
     static juce::String cannotOpenText (const juce::File& guide);
 
     //==========================================================================
+    // The theme the window opened with (1 new, 0 old). Worked out before any
+    // control exists, so that every image the window shows at first is
+    // decoded in one go, several at a time, instead of one by one as the
+    // controls ask for them. Declared first for that reason.
+    const int openingTheme;
+
     LAFs::ButtonLAF optionsButtonLaf { LAFs::ButtonLAF::options, false, true };
     juce::ToggleButton optionsButton;
     PluginGUI panel;
@@ -94,6 +100,14 @@ public:
     static constexpr int aboutTimer = 0, aboutTimerMs = 100;
 
 private:
+    struct ThemeChoice
+    {
+        bool newTheme;
+        bool presetChooses;
+    };
+
+    static ThemeChoice themeChoice (PluginProcessor&);
+    static int prepareArtwork (PluginProcessor&);
     void installTypeface();
     void applySavedSize();
     void applyTheme (bool newTheme, bool presetChooses);

@@ -34,7 +34,6 @@ VersionWindowGui::VersionWindowGui (PluginProcessor& p)
       processor (p)
 {
     setSize (designWidth, designHeight);
-    logo = Artwork::aboutLogo();
     addAndMakeVisible (webLink);
 }
 
@@ -99,6 +98,10 @@ void VersionWindowGui::paint (juce::Graphics& g)
     g.setOpacity (1.0f);
     g.setFont (juce::Font (getTextHeight(), juce::Font::plain));
     g.setColour (juce::Colours::white);
+
+    // Decoded when the box is first shown: most windows never show it.
+    if (logo.isNull())
+        logo = Artwork::aboutLogo();
 
     if (logo.isValid())
         g.drawImage (logo, getLogoArea());

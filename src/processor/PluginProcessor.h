@@ -22,6 +22,7 @@
 #include "processor/SharedProcessSpec.h"
 #include "processor/VoicingSelection.h"
 #include "processor/VoicingTarget.h"
+#include "resources/ArtworkStore.h"
 #include "voicing/DravikSection.h"
 #include "voicing/Ferrel.h"
 #include "voicing/Vantor.h"
@@ -453,6 +454,11 @@ private:
     std::atomic<bool> meterResetRequested { false };
     std::array<std::atomic<double>, 12> publishedMeters;
     juce::uint32 (*meterClock)() = juce::Time::getMillisecondCounter;
+
+    // Every instance holds the window's decoded images, so a window opened
+    // again, here or in another instance, does not decode them again. The
+    // last instance to go frees them.
+    juce::SharedResourcePointer<ArtworkStore> artwork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

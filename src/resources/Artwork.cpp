@@ -1,6 +1,7 @@
 #include "resources/Artwork.h"
 
 #include "resources/ArtworkCatalogue.h"
+#include "resources/ArtworkStore.h"
 
 #include "ArtworkData.h"
 
@@ -12,15 +13,34 @@ namespace
 
     juce::Image load (Group group, int id, int lamp = 0)
     {
-        const auto* spec = ArtworkCatalogue::find (group, id, lamp);
-        if (spec == nullptr)
+        const auto* entry = ArtworkCatalogue::find (group, id, lamp);
+        if (entry == nullptr)
             return {};
-        const auto* resource = ArtworkData::find (spec->name);
-        if (resource == nullptr)
-            return {};
-        return juce::ImageCache::getFromMemory (resource->data, resource->size);
+        const juce::SharedResourcePointer<ArtworkStore> store;
+        return store->image (*entry);
+    }
+
+    // The About box's logo waits for the box; the other theme for its choice.
+    bool shownAtOpening (const ArtworkCatalogue::Image& entry, int theme)
+    {
+        if (entry.group == Group::logo)
+            return false;
+        if (entry.group == Group::background || entry.group == Group::overlay)
+            return entry.id == theme;
+        return true;
     }
 } // namespace
+
+void prepareWindow (int theme)
+{
+    std::vector<const ArtworkCatalogue::Image*> wanted;
+    for (const auto& entry : ArtworkCatalogue::images())
+        if (shownAtOpening (entry, theme))
+            wanted.push_back (&entry);
+
+    const juce::SharedResourcePointer<ArtworkStore> store;
+    store->prepare (wanted);
+}
 
 juce::Image buttonStrip (int buttonType)
 {

@@ -2,11 +2,16 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Every image and the typeface of the window, decoded once from the embedded
-// data through the framework's image cache. An id that has no artwork gives a
-// null image, which every drawing routine treats as "draw nothing".
+// Every image and the typeface of the window, decoded from the embedded data
+// into the process's ArtworkStore, which keeps them while anyone holds it.
+// An id that has no artwork gives a null image, which every drawing routine
+// treats as "draw nothing".
 namespace Artwork
 {
+// Decodes, several at a time, every image a window of the theme (1 new,
+// 0 old) shows when it opens and that the store does not hold yet.
+void prepareWindow (int theme);
+
 // Toggle-button strips by button type (frames stacked top to bottom).
 juce::Image buttonStrip (int buttonType);
 

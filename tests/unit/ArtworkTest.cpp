@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ArtworkData.h"
+
 #include "editor/PanelLayout.h"
 #include "resources/Artwork.h"
 #include "resources/ArtworkGeometry.h"
+#include "resources/ArtworkStore.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -170,6 +173,24 @@ TEST_P (ArtworkImages, EachFrameDiffersFromItsNeighbour)
 }
 
 INSTANTIATE_TEST_SUITE_P (All68, ArtworkImages, ::testing::ValuesIn (expectedImages()));
+
+TEST (Artwork, ImagesDecodedTogetherEqualThoseDecodedOneByOne)
+{
+    const juce::SharedResourcePointer<ArtworkStore> store;
+    Artwork::prepareWindow (1);
+    Artwork::prepareWindow (0);
+
+    for (const auto& entry : ArtworkCatalogue::images())
+    {
+        const auto* resource = ArtworkData::find (entry.name);
+        ASSERT_NE (resource, nullptr) << entry.name;
+        const auto plain = juce::ImageFileFormat::loadFrom (resource->data, (size_t) resource->size);
+        const auto stored = store->image (entry);
+        ASSERT_EQ (stored.getBounds(), plain.getBounds()) << entry.name;
+        EXPECT_EQ (stored.getFormat(), plain.getFormat()) << entry.name;
+        EXPECT_TRUE (sameImage (stored, plain)) << entry.name;
+    }
+}
 
 TEST (Artwork, ListsSixtyEightImages)
 {

@@ -2,6 +2,7 @@
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 #include "resources/Artwork.h"
+#include "resources/ArtworkStore.h"
 #include "presets/GlobalOptions.h"
 #include "support/GuiTestSupport.h"
 #include "support/PresetFiles.h"
@@ -547,5 +548,72 @@ TEST (PluginEditor, ProcessorOpensThisWindow)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     EXPECT_NE (dynamic_cast<PluginEditor*> (editor.get()), nullptr);
     processor.editorBeingDeleted (editor.get());
+}
+
+//==============================================================================
+// The images are decoded once per process and shared while an instance lives.
+TEST (PluginEditor, WindowsOfEveryInstanceShareOneDecodeOfEachImage)
+{
+    const auto before = ArtworkStore::decodeCount();
+    Editor first;
+    GuiTest::paint (*first.editor);
+    const auto decoded = ArtworkStore::decodeCount() - before;
+
+    // Each image the window shows, once: not the About box's logo, nor the
+    // background and overlay of the other theme.
+    EXPECT_EQ (decoded, (int) ArtworkCatalogue::imageCount - 3);
+
+    Editor second;
+    GuiTest::paint (*second.editor);
+    EXPECT_EQ (ArtworkStore::decodeCount() - before, decoded) << "the second instance's window decoded again";
+    EXPECT_EQ (second.editor->panel.backgroundImage.getPixelData(),
+               first.editor->panel.backgroundImage.getPixelData());
+}
+
+TEST (PluginEditor, WindowOpenedAgainAfterTheLastOneClosedDecodesNothing)
+{
+    Editor e;
+    const auto background = e.editor->panel.backgroundImage;
+    e.processor.editorBeingDeleted (e.editor.get());
+    e.editor = nullptr;
+
+    // Long enough for the framework's own image cache to have let go.
+    GuiTest::pumpMessagesFor (200);
+    juce::ImageCache::releaseUnusedImages();
+
+    const auto before = ArtworkStore::decodeCount();
+    e.editor = std::make_unique<PluginEditor> (e.processor);
+    GuiTest::paint (*e.editor);
+    EXPECT_EQ (ArtworkStore::decodeCount(), before);
+    EXPECT_EQ (e.editor->panel.backgroundImage.getPixelData(), background.getPixelData());
+}
+
+TEST (PluginEditor, TheLastInstanceToGoFreesTheDecodedImages)
+{
+    juce::Image background;
+    {
+        Editor e;
+        background = e.editor->panel.backgroundImage;
+        EXPECT_GT (background.getPixelData()->getReferenceCount(), 1);
+    }
+    EXPECT_EQ (background.getPixelData()->getReferenceCount(), 1) << "still held after the last instance went";
+
+    const auto before = ArtworkStore::decodeCount();
+    Editor again;
+    EXPECT_GT (ArtworkStore::decodeCount(), before);
+    EXPECT_NE (again.editor->panel.backgroundImage.getPixelData(), background.getPixelData());
+}
+
+TEST (PluginEditor, AboutLogoIsDecodedWhenTheBoxIsFirstShown)
+{
+    Editor e;
+    const auto before = ArtworkStore::decodeCount();
+    GuiTest::paint (*e.editor);
+    EXPECT_EQ (ArtworkStore::decodeCount(), before);
+
+    e.editor->handleMenuResult (PluginEditor::aboutItem);
+    e.editor->timerCallback (PluginEditor::aboutTimer);
+    GuiTest::paint (*e.editor);
+    EXPECT_EQ (ArtworkStore::decodeCount(), before + 1);
 }
 } // namespace
