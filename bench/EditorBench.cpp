@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
+#include "support/XErrorTolerance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,6 +21,26 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (PluginProcessor& process
     return editor;
 }
 
+// The same on a screen, when there is one (run the benchmark under X, e.g.
+// through tests/e2e/editor_e2e.py --under-x): the window goes onto the
+// desktop and draws its first frame there.
+std::unique_ptr<juce::AudioProcessorEditor> openOnScreen (PluginProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    if (auto* peer = editor->getPeer())
+        peer->performAnyPendingRepaintsNow();
+
+    return editor;
+}
+
+bool hasScreen()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 void closeEditor (PluginProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
     processor.editorBeingDeleted (editor.get());
@@ -32,10 +53,23 @@ void letCachesExpire()
     juce::ImageCache::releaseUnusedImages();
 }
 
+using Open = std::unique_ptr<juce::AudioProcessorEditor> (*) (PluginProcessor&);
+
+bool skipWithoutScreen (benchmark::State& state, Open open)
+{
+    if (open != openOnScreen || (hasScreen() && tolerateXErrors()))
+        return false;
+
+    state.SkipWithError ("no screen: run under X");
+    return true;
+}
+
 // The first window in a process: no instance has opened one before.
-void firstOpen (benchmark::State& state)
+void firstOpen (benchmark::State& state, Open open)
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    if (skipWithoutScreen (state, open))
+        return;
 
     for (auto _ : state)
     {
@@ -44,7 +78,7 @@ void firstOpen (benchmark::State& state)
         auto processor = std::make_unique<PluginProcessor>();
         state.ResumeTiming();
 
-        auto editor = openEditor (*processor);
+        auto editor = open (*processor);
 
         state.PauseTiming();
         closeEditor (*processor, editor);
@@ -55,11 +89,14 @@ void firstOpen (benchmark::State& state)
 }
 
 // The same instance opens its window again, some seconds after closing it.
-void openAfterClose (benchmark::State& state)
+void openAfterClose (benchmark::State& state, Open open)
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    if (skipWithoutScreen (state, open))
+        return;
+
     PluginProcessor processor;
-    auto editor = openEditor (processor);
+    auto editor = open (processor);
     closeEditor (processor, editor);
 
     for (auto _ : state)
@@ -68,7 +105,7 @@ void openAfterClose (benchmark::State& state)
         letCachesExpire();
         state.ResumeTiming();
 
-        editor = openEditor (processor);
+        editor = open (processor);
 
         state.PauseTiming();
         closeEditor (processor, editor);
@@ -77,15 +114,18 @@ void openAfterClose (benchmark::State& state)
 }
 
 // A second instance opens its window while the first one's is open.
-void openBesideAnother (benchmark::State& state)
+void openBesideAnother (benchmark::State& state, Open open)
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    if (skipWithoutScreen (state, open))
+        return;
+
     PluginProcessor first, second;
-    auto firstEditor = openEditor (first);
+    auto firstEditor = open (first);
 
     for (auto _ : state)
     {
-        auto editor = openEditor (second);
+        auto editor = open (second);
 
         state.PauseTiming();
         closeEditor (second, editor);
@@ -114,7 +154,10 @@ void paintFirstFrame (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (firstOpen)->Name ("Editor/open/first")->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (openAfterClose)->Name ("Editor/open/afterClose")->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (openBesideAnother)->Name ("Editor/open/again")->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (firstOpen, headless, openEditor)->Name ("Editor/open/first")->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (openAfterClose, headless, openEditor)->Name ("Editor/open/afterClose")->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (openBesideAnother, headless, openEditor)->Name ("Editor/open/again")->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (paintFirstFrame)->Name ("Editor/paint")->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK_CAPTURE (firstOpen, onScreen, openOnScreen)->Name ("Editor/onScreen/open/first")->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (openAfterClose, onScreen, openOnScreen)->Name ("Editor/onScreen/open/afterClose")->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (openBesideAnother, onScreen, openOnScreen)->Name ("Editor/onScreen/open/again")->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -3,10 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../support/GuiTestSupport.h"
+#include "../support/XErrorTolerance.h"
 #include "HostedPlugin.h"
 
 #include <cmath>
-#include <dlfcn.h>
 #include <functional>
 
 // The plug-in's window as a host opens it: through the built VST3 and LV2
@@ -36,27 +36,6 @@ bool waitFor (const std::function<bool()>& condition, int milliseconds = 5000)
     return true;
 }
 
-// Host applications keep the X server's error reports from ending the
-// process (the framework does so for its own applications); a library copy of
-// the framework, like this host's and the plug-in's, leaves it to them.
-void tolerateXErrors()
-{
-    static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
-        if (x11 == nullptr)
-            return false;
-        auto* set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler"));
-        if (set == nullptr)
-            return false;
-        set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    ASSERT_TRUE (installed) << "the X library cannot be loaded";
-}
-
 // 808 x 603, or 809 x 603 where the host has asked the plug-in to constrain
 // it: 603 high at the design's ratio is 808.5 wide.
 bool opensAtTheDefaultSize (const juce::Component& editor)
@@ -71,7 +50,7 @@ protected:
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs an X display";
-        tolerateXErrors();
+        ASSERT_TRUE (tolerateXErrors()) << "the X library cannot be loaded";
 
         const HostedPlugin plugin (GetParam().isVst3, GetParam().isVst3 ? TAMSEL_VST3_BUNDLE : TAMSEL_LV2_BUNDLE, TAMSEL_LV2_URI);
         ASSERT_NE (plugin.getDescription(), nullptr) << "the " << GetParam().name << " bundle was not found";
