@@ -9,9 +9,12 @@
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -190,6 +193,29 @@ TEST (Artwork, ImagesDecodedTogetherEqualThoseDecodedOneByOne)
         EXPECT_EQ (stored.getFormat(), plain.getFormat()) << entry.name;
         EXPECT_TRUE (sameImage (stored, plain)) << entry.name;
     }
+}
+
+TEST (Artwork, ImagesAskedForFromSeveralThreadsAtOnceAreDecodedOnce)
+{
+    const juce::SharedResourcePointer<ArtworkStore> store;
+    const auto before = ArtworkStore::decodeCount();
+
+    // Half the threads open a window's worth, the others ask for one strip.
+    std::array<juce::Image, 6> knobs;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < knobs.size(); ++t)
+        threads.emplace_back ([t, &knobs]
+        {
+            if (t % 2 == 0)
+                Artwork::prepareWindow (1);
+            knobs[t] = Artwork::sliderStrip (11);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (ArtworkStore::decodeCount() - before, (int) ArtworkCatalogue::imageCount - 3);
+    for (const auto& knob : knobs)
+        EXPECT_EQ (knob.getPixelData(), knobs[0].getPixelData());
 }
 
 TEST (Artwork, ListsSixtyEightImages)
