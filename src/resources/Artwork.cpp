@@ -5,6 +5,8 @@
 
 #include "ArtworkData.h"
 
+#include <vector>
+
 namespace Artwork
 {
 namespace
