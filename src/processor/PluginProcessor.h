@@ -324,6 +324,7 @@ private:
     void seedRandomObjects();
     void followModuleLatency() noexcept;
     void runTransformerFilters (juce::AudioBuffer<double>& buffer) noexcept;
+    static void copyChannels (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& destination) noexcept;
     void runPunch (juce::AudioBuffer<double>& buffer, juce::AudioBuffer<double>& punchCopy) noexcept;
     void runDriveChain (juce::AudioBuffer<double>& buffer) noexcept;
     void runCompressor (juce::AudioBuffer<double>& buffer) noexcept;

@@ -608,18 +608,29 @@ bool Dravik::addsBand (const EqGroupFilters& group) const noexcept
     return isOn (control (group.onId)) && control (group.modeId) == 1.0f && control (group.gainId) != 0.0f;
 }
 
+// The crest analysis's mean of the key comes out of the link's pass when both run.
 void Dravik::linkSideChain (const Block& key) noexcept
 {
+    crestKeyLinked = false;
+
     if (! isOn (control (link)) || key.getNumChannels() != 2)
         return;
 
+    crestKeyLinked = automaticTimes();
     linkChannels (key.getChannelPointer (0), key.getChannelPointer (1), key.getNumSamples(),
-                  (double) (control (linkPercent) / 100.0f));
+                  (double) (control (linkPercent) / 100.0f), crestKeyLinked ? crestKey.getWritePointer (0) : nullptr);
+}
+
+bool Dravik::automaticTimes() const noexcept
+{
+    return isOn (control (autoAttack)) || isOn (control (autoRelease));
 }
 
 // Each channel moves the share of the way towards the two channels' mean. Two
 // samples of a channel side by side; halving is exact, as a multiply or a division.
-void Dravik::linkChannels (double* s0, double* s1, size_t n, double p) noexcept
+// The linked channels' mean, (left + right) * 0.5 as an add and a scaling pass
+// give it, comes out of the same pass where asked for.
+void Dravik::linkChannels (double* s0, double* s1, size_t n, double p, double* mean) noexcept
 {
     const auto share = StereoLanes::both (p), one = StereoLanes::both (1.0), half = StereoLanes::both (0.5);
     size_t i = 0;
@@ -629,8 +640,13 @@ void Dravik::linkChannels (double* s0, double* s1, size_t n, double p) noexcept
         const auto a = StereoLanes::load (s0 + i, s0 + i + 1) + one;
         const auto b = StereoLanes::load (s1 + i, s1 + i + 1) + one;
         const auto m = (a + b) * half;
-        (share * (m - a) + a - one).store (s0 + i, s0 + i + 1);
-        (share * (m - b) + b - one).store (s1 + i, s1 + i + 1);
+        const auto linkedA = share * (m - a) + a - one;
+        const auto linkedB = share * (m - b) + b - one;
+        linkedA.store (s0 + i, s0 + i + 1);
+        linkedB.store (s1 + i, s1 + i + 1);
+
+        if (mean != nullptr)
+            ((linkedA + linkedB) * half).store (mean + i, mean + i + 1);
     }
 
     for (; i < n; ++i)
@@ -640,6 +656,9 @@ void Dravik::linkChannels (double* s0, double* s1, size_t n, double p) noexcept
         const auto m = (a + b) / 2.0;
         s0[i] = p * (m - a) + a - 1.0;
         s1[i] = p * (m - b) + b - 1.0;
+
+        if (mean != nullptr)
+            mean[i] = (s0[i] + s1[i]) * 0.5;
     }
 }
 
@@ -659,15 +678,19 @@ void Dravik::compress (const Block& work, const Block& key) noexcept
     {
         // The crest analysis hears the mean of the key's channels.
         auto* mean = crestKey.getWritePointer (0);
-        const auto* first = key.getChannelPointer (0);
-        std::copy (first, first + n, mean);
 
-        if (channels > 1)
+        if (! crestKeyLinked)
         {
-            for (size_t c = 1; c < channels; ++c)
-                juce::FloatVectorOperations::add (mean, key.getChannelPointer (c), (int) n);
+            const auto* first = key.getChannelPointer (0);
+            std::copy (first, first + n, mean);
 
-            juce::FloatVectorOperations::multiply (mean, (double) (1.0f / (float) channels), (int) n);
+            if (channels > 1)
+            {
+                for (size_t c = 1; c < channels; ++c)
+                    juce::FloatVectorOperations::add (mean, key.getChannelPointer (c), (int) n);
+
+                juce::FloatVectorOperations::multiply (mean, (double) (1.0f / (float) channels), (int) n);
+            }
         }
 
         detector.processCrestFactor (mean, (int) n);
