@@ -34,6 +34,16 @@ struct StereoLanes
         _mm_storeh_pd (right, v);
     }
 
+    /** Two neighbouring samples of one channel, p[0] and p[1]. */
+    static StereoLanes loadPair (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+    void storePair (double* p) const noexcept { _mm_storeu_pd (p, v); }
+
+    /** Each lane rounded to single precision and widened back, as (double) (float) x. */
+    StereoLanes roundedToFloat() const noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (v)) }; }
+
+    /** Each lane's sign flipped, as -x (not 0 - x, which differs at zero). */
+    StereoLanes negated() const noexcept { return { _mm_xor_pd (v, _mm_set1_pd (-0.0)) }; }
+
     double left() const noexcept  { return _mm_cvtsd_f64 (v); }
     double right() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -52,6 +62,12 @@ struct StereoLanes
         *left = l;
         *right = r;
     }
+
+    static StereoLanes loadPair (const double* p) noexcept { return { p[0], p[1] }; }
+    void storePair (double* p) const noexcept { store (p, p + 1); }
+
+    StereoLanes roundedToFloat() const noexcept { return { (double) (float) l, (double) (float) r }; }
+    StereoLanes negated() const noexcept { return { -l, -r }; }
 
     double left() const noexcept  { return l; }
     double right() const noexcept { return r; }

@@ -1,5 +1,6 @@
 #include "voicing/Vantor.h"
 #include "dsp/Slices.h"
+#include "dsp/StereoLanes.h"
 
 #include <cmath>
 
@@ -518,21 +519,29 @@ void Vantor::mixDryAndWet (const Block& block, const Block& dry) noexcept
 }
 
 //==============================================================================
-namespace
-{
-enum class Recombination { sumAndDifference, sideIsolated, midIsolated };
-
 // The mid and side scaled by their gains and summed back into left and right
 // (or only the isolated part), then scaled by the gain after: the values that
-// scaling, summing and scaling again in separate passes give.
-void recombineRun (const double* __restrict mid, const double* __restrict side, double* __restrict left,
-                   double* __restrict right, size_t n, double midGain, double sideGain, double after,
-                   Recombination form) noexcept
+// scaling, summing and scaling again in separate passes give. Two neighbouring
+// samples side by side, each through the same steps.
+void Vantor::recombineRun (const double* __restrict mid, const double* __restrict side, double* __restrict left,
+                           double* __restrict right, size_t n, double midGain, double sideGain, double after,
+                           Recombination form) noexcept
 {
+    const auto midGains = StereoLanes::both (midGain), sideGains = StereoLanes::both (sideGain);
+    const auto afterGains = StereoLanes::both (after);
+    size_t i = 0;
+
     switch (form)
     {
         case Recombination::sumAndDifference:
-            for (size_t i = 0; i < n; ++i)
+            for (; i + 2 <= n; i += 2)
+            {
+                const auto m = StereoLanes::loadPair (mid + i) * midGains, s = StereoLanes::loadPair (side + i) * sideGains;
+                ((m + s) * afterGains).storePair (left + i);
+                ((m - s) * afterGains).storePair (right + i);
+            }
+
+            for (; i < n; ++i)
             {
                 const auto m = mid[i] * midGain, s = side[i] * sideGain;
                 left[i] = (m + s) * after;
@@ -540,7 +549,14 @@ void recombineRun (const double* __restrict mid, const double* __restrict side, 
             }
             break;
         case Recombination::sideIsolated:
-            for (size_t i = 0; i < n; ++i)
+            for (; i + 2 <= n; i += 2)
+            {
+                const auto s = StereoLanes::loadPair (side + i) * sideGains;
+                (s * afterGains).storePair (left + i);
+                (s.negated() * afterGains).storePair (right + i);
+            }
+
+            for (; i < n; ++i)
             {
                 const auto s = side[i] * sideGain;
                 left[i] = s * after;
@@ -548,16 +564,34 @@ void recombineRun (const double* __restrict mid, const double* __restrict side, 
             }
             break;
         case Recombination::midIsolated:
-            for (size_t i = 0; i < n; ++i)
+            for (; i + 2 <= n; i += 2)
+            {
+                const auto m = StereoLanes::loadPair (mid + i) * midGains * afterGains;
+                m.storePair (left + i);
+                m.storePair (right + i);
+            }
+
+            for (; i < n; ++i)
                 left[i] = right[i] = mid[i] * midGain * after;
             break;
     }
 }
 
-void splitRun (const double* __restrict left, const double* __restrict right, double* __restrict mid,
-               double* __restrict side, size_t n, double gain) noexcept
+// Two neighbouring samples side by side, each through the plain steps.
+void Vantor::splitRun (const double* __restrict left, const double* __restrict right, double* __restrict mid,
+                       double* __restrict side, size_t n, double gain) noexcept
 {
-    for (size_t i = 0; i < n; ++i)
+    const auto gains = StereoLanes::both (gain), half = StereoLanes::both (0.5);
+    size_t i = 0;
+
+    for (; i + 2 <= n; i += 2)
+    {
+        const auto l = StereoLanes::loadPair (left + i) * gains, r = StereoLanes::loadPair (right + i) * gains;
+        ((l + r) * half).roundedToFloat().storePair (mid + i);
+        ((l - r) * half).storePair (side + i);
+    }
+
+    for (; i < n; ++i)
     {
         const auto l = left[i] * gain, r = right[i] * gain;
         // The mid is kept at single precision, as the voicing was tuned with.
@@ -565,7 +599,6 @@ void splitRun (const double* __restrict left, const double* __restrict right, do
         side[i] = (l - r) / 2.0;
     }
 }
-} // namespace
 
 void Vantor::splitMidSide (const Block& block, size_t numSamples, double gain) noexcept
 {

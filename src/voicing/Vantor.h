@@ -119,6 +119,19 @@ public:
     const Losset& getSatStageTwo() const noexcept { return satStageTwo; }
     const Losset& getDIStage() const noexcept     { return diStage; }
 
+    //==========================================================================
+    // The mid/side passes, two samples at a time, each sample through the plain
+    // steps; public for the tests that hold them to those steps.
+    enum class Recombination { sumAndDifference, sideIsolated, midIsolated };
+
+    /** mid = (float) ((l + r) / 2), side = (l - r) / 2, with l and r the inputs times gain. */
+    static void splitRun (const double* left, const double* right, double* mid, double* side, size_t numSamples,
+                          double gain) noexcept;
+    /** m = mid * midGain, s = side * sideGain; left = (m + s) * after, right = (m - s) * after,
+        or (s * after, -s * after) with the side isolated, or (m * after) twice with the mid isolated. */
+    static void recombineRun (const double* mid, const double* side, double* left, double* right, size_t numSamples,
+                              double midGain, double sideGain, double after, Recombination form) noexcept;
+
 private:
     using SVF = TptFilter;
     using FrameworkOversampler = juce::dsp::Oversampling<double>;
