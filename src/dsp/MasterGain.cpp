@@ -31,13 +31,11 @@ void MasterGain::process (juce::AudioBuffer<double>& buffer, int channel) noexce
 void MasterGain::applyRamp (double* samples, int numSamples, double start, double step) noexcept
 {
     // A ramp that does not move: each gain start + k * 0 is start itself
-    // (short of a negative start, where +0 would turn -0 into +0), and a
-    // gain of exactly 1 leaves every sample's bits as they are.
+    // (short of a negative start, where +0 would turn -0 into +0). Even a
+    // gain of 1 multiplies: under flush-to-zero that flushes subnormal samples.
     if (step == 0.0 && ! std::signbit (start))
     {
-        if (start != 1.0)
-            applyConstant (samples, numSamples, start);
-
+        applyConstant (samples, numSamples, start);
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "voicing/Dravik.h"
+#include "dsp/FrameCopy.h"
 #include "dsp/Slices.h"
 #include "dsp/StereoLanes.h"
 
@@ -433,9 +434,7 @@ void Dravik::processWet (juce::AudioBuffer<double>& buffer) noexcept
     // One bad sample would stay in the stages' DC blockers and the filters for
     // good; as silence it passes like any other.
     for (size_t c = 0; c < channels; ++c)
-        for (auto* s = whole.getChannelPointer (c), *end = s + total; s != end; ++s)
-            if (! std::isfinite (*s))
-                *s = 0.0;
+        FrameCopy::zeroNonFinite (whole.getChannelPointer (c), (int) total);
 
     forEachSlice (total, (size_t) spec.maximumBlockSize,
                   [&] (size_t start, size_t length) { processSlice (whole.getSubBlock (start, length)); });
@@ -494,6 +493,7 @@ void Dravik::processSlice (const Block& io) noexcept
 void Dravik::gainDistortion (const Block& work, float gainDb, float stageClass, Stage sine, Stage clip) noexcept
 {
     work.multiplyBy ((double) decibelsToGain (gainDb));
+
     distort (work, stageClass, sine, clip);
 }
 

@@ -2,6 +2,7 @@
 #include "dsp/Slices.h"
 
 #include "dsp/RampTarget.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,32 @@ void filterChannels (TptFilter& filter, const Block& b) noexcept
 }
 
 int stepOf (float value) noexcept { return (int) std::trunc (value); }
+
+// first = second = source * gain, channel by channel, two samples at a time
+// (first and second may be one block, or the source itself).
+void scaleInto (const Block& source, double gain, const Block& first, const Block& second) noexcept
+{
+    const auto gains = StereoLanes::both (gain);
+    const auto n = (int) source.getNumSamples();
+
+    for (size_t c = 0; c < source.getNumChannels(); ++c)
+    {
+        const auto* x = source.getChannelPointer (c);
+        auto* a = first.getChannelPointer (c);
+        auto* b = second.getChannelPointer (c);
+        int i = 0;
+
+        for (; i + 2 <= n; i += 2)
+        {
+            const auto y = StereoLanes::loadPair (x + i) * gains;
+            y.storePair (a + i);
+            y.storePair (b + i);
+        }
+
+        for (; i < n; ++i)
+            a[i] = b[i] = x[i] * gain;
+    }
+}
 
 // The base corner of the low-pass: the rate-dependent ceiling of its range.
 constexpr double lowPassCeilingBelow88k = 21000.0;
@@ -463,10 +490,10 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     auto wet = block (wetBuffer, numChannels, n);
     auto input = block (inputBuffer, numChannels, n);
 
+    // The trimmed input goes straight into the two working copies; the
+    // host's block is only written again at the end.
     const auto trim = control (trimId);
-    io.multiplyBy ((double) FerrelCurves::gainFromDb (trim));
-    wet.copyFrom (io);
-    input.copyFrom (io);
+    scaleInto (io, (double) FerrelCurves::gainFromDb (trim), wet, input);
 
     processModulation (numChannels, n);
 
@@ -498,8 +525,7 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
         processCrossFeed (n);
     }
 
-    io.copyFrom (wet);
-    io.multiplyBy ((double) FerrelCurves::gainFromDb (-trim));
+    scaleInto (wet, (double) FerrelCurves::gainFromDb (-trim), io, io);
 
     if (numChannels == 2 && isOn (control (quarnAmountId)))
         processQuarn (io);
@@ -799,17 +825,26 @@ void Ferrel::processCrossFeed (int n) noexcept
         filterChannels (hwFilter, feed);
     }
 
-    feed.multiplyBy (hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0);
-
+    // The feed's level and the crossing in one pass, two samples at a time:
+    // each feed sample scaled, then added to the other channel.
+    const auto level = hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0;
+    const auto levels = StereoLanes::both (level);
     auto* w0 = wet.getChannelPointer (0);
     auto* w1 = wet.getChannelPointer (1);
     const auto* f0 = feed.getChannelPointer (0);
     const auto* f1 = feed.getChannelPointer (1);
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+    for (; i + 2 <= n; i += 2)
     {
-        w1[i] += f0[i];
-        w0[i] += f1[i];
+        (StereoLanes::loadPair (w1 + i) + StereoLanes::loadPair (f0 + i) * levels).storePair (w1 + i);
+        (StereoLanes::loadPair (w0 + i) + StereoLanes::loadPair (f1 + i) * levels).storePair (w0 + i);
+    }
+
+    for (; i < n; ++i)
+    {
+        w1[i] += f0[i] * level;
+        w0[i] += f1[i] * level;
     }
 }
 
