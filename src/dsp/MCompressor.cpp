@@ -313,8 +313,8 @@ void MCompressor<SampleType>::applyGains (SampleType* samples, const float* runG
 
     if constexpr (std::is_same_v<SampleType, double>)
         for (; i + 2 <= numSamples; i += 2)
-            (StereoLanes::load (samples + i, samples + i + 1)
-             * StereoLanes::of ((double) runGains[i], (double) runGains[i + 1])).store (samples + i, samples + i + 1);
+            (StereoLanes::loadPair (samples + i)
+             * StereoLanes::widenPair (runGains + i)).storePair (samples + i);
 
     for (; i < numSamples; ++i)
         samples[i] = samples[i] * (SampleType) runGains[i];

@@ -47,7 +47,7 @@ void MasterGain::applyRamp (double* samples, int numSamples, double start, doubl
     for (; k + 1 < numSamples; k += 2)
     {
         const auto gains = starts + positions * steps;
-        (StereoLanes::load (samples + k, samples + k + 1) * gains).store (samples + k, samples + k + 1);
+        (StereoLanes::loadPair (samples + k) * gains).storePair (samples + k);
         positions += two;
     }
 
@@ -61,7 +61,7 @@ void MasterGain::applyConstant (double* samples, int numSamples, double gain) no
     int k = 0;
 
     for (; k + 1 < numSamples; k += 2)
-        (StereoLanes::load (samples + k, samples + k + 1) * gains).store (samples + k, samples + k + 1);
+        (StereoLanes::loadPair (samples + k) * gains).storePair (samples + k);
 
     for (; k < numSamples; ++k)
         samples[k] *= gain;

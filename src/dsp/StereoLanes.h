@@ -36,6 +36,11 @@ struct StereoLanes
 
     /** Two neighbouring samples of one channel, p[0] and p[1]. */
     static StereoLanes loadPair (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+    /** p[0] and p[1] widened to double (exactly). */
+    static StereoLanes widenPair (const float* p) noexcept
+    {
+        return { _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)))) };
+    }
     void storePair (double* p) const noexcept { _mm_storeu_pd (p, v); }
 
     /** Each lane rounded to single precision and widened back, as (double) (float) x. */
@@ -64,6 +69,7 @@ struct StereoLanes
     }
 
     static StereoLanes loadPair (const double* p) noexcept { return { p[0], p[1] }; }
+    static StereoLanes widenPair (const float* p) noexcept { return { (double) p[0], (double) p[1] }; }
     void storePair (double* p) const noexcept { store (p, p + 1); }
 
     StereoLanes roundedToFloat() const noexcept { return { (double) (float) l, (double) (float) r }; }

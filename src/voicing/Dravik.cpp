@@ -637,16 +637,16 @@ void Dravik::linkChannels (double* s0, double* s1, size_t n, double p, double* m
 
     for (; i + 2 <= n; i += 2)
     {
-        const auto a = StereoLanes::load (s0 + i, s0 + i + 1) + one;
-        const auto b = StereoLanes::load (s1 + i, s1 + i + 1) + one;
+        const auto a = StereoLanes::loadPair (s0 + i) + one;
+        const auto b = StereoLanes::loadPair (s1 + i) + one;
         const auto m = (a + b) * half;
         const auto linkedA = share * (m - a) + a - one;
         const auto linkedB = share * (m - b) + b - one;
-        linkedA.store (s0 + i, s0 + i + 1);
-        linkedB.store (s1 + i, s1 + i + 1);
+        linkedA.storePair (s0 + i);
+        linkedB.storePair (s1 + i);
 
         if (mean != nullptr)
-            ((linkedA + linkedB) * half).store (mean + i, mean + i + 1);
+            ((linkedA + linkedB) * half).storePair (mean + i);
     }
 
     for (; i < n; ++i)
@@ -738,9 +738,9 @@ void Dravik::mixAndScale (double* out, const double* wet, size_t n, double drySh
 
     for (; i + 2 <= n; i += 2)
     {
-        const auto mixed = wetLanes * StereoLanes::load (wet + i, wet + i + 1)
-                           + dry * StereoLanes::load (out + i, out + i + 1);
-        (mixed * master * trim).store (out + i, out + i + 1);
+        const auto mixed = wetLanes * StereoLanes::loadPair (wet + i)
+                           + dry * StereoLanes::loadPair (out + i);
+        (mixed * master * trim).storePair (out + i);
     }
 
     for (; i < n; ++i)
@@ -757,9 +757,9 @@ void Dravik::addAndScale (double* out, const double* more, const double* less, s
 
     for (; i + 2 <= n; i += 2)
     {
-        const auto difference = StereoLanes::load (more + i, more + i + 1) - StereoLanes::load (less + i, less + i + 1);
-        const auto added = StereoLanes::load (out + i, out + i + 1) + difference * makeUpLanes;
-        (added * master * trim).store (out + i, out + i + 1);
+        const auto difference = StereoLanes::loadPair (more + i) - StereoLanes::loadPair (less + i);
+        const auto added = StereoLanes::loadPair (out + i) + difference * makeUpLanes;
+        (added * master * trim).storePair (out + i);
     }
 
     for (; i < n; ++i)
