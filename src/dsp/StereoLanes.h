@@ -48,6 +48,8 @@ struct StereoLanes
 
     /** Each lane's sign flipped, as -x (not 0 - x, which differs at zero). */
     StereoLanes negated() const noexcept { return { _mm_xor_pd (v, _mm_set1_pd (-0.0)) }; }
+    /** The lanes exchanged: (right, left). */
+    StereoLanes swapped() const noexcept { return { _mm_shuffle_pd (v, v, 1) }; }
 
     double left() const noexcept  { return _mm_cvtsd_f64 (v); }
     double right() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
@@ -74,6 +76,7 @@ struct StereoLanes
 
     StereoLanes roundedToFloat() const noexcept { return { (double) (float) l, (double) (float) r }; }
     StereoLanes negated() const noexcept { return { -l, -r }; }
+    StereoLanes swapped() const noexcept { return { r, l }; }
 
     double left() const noexcept  { return l; }
     double right() const noexcept { return r; }

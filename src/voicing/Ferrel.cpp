@@ -520,15 +520,24 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     runDrifts();
 
     if (numChannels == 2)
-    {
         processChannelModes (n);
-        processCrossFeed (n);
+
+    const auto trimBack = (double) FerrelCurves::gainFromDb (-trim);
+
+    if (numChannels == 2 && crossFeedRunsWithQuarn())
+    {
+        processCrossFeedAndQuarn (io, trimBack);
     }
+    else
+    {
+        if (numChannels == 2)
+            processCrossFeed (n);
 
-    scaleInto (wet, (double) FerrelCurves::gainFromDb (-trim), io, io);
+        scaleInto (wet, trimBack, io, io);
 
-    if (numChannels == 2 && isOn (control (quarnAmountId)))
-        processQuarn (io);
+        if (numChannels == 2 && isOn (control (quarnAmountId)))
+            processQuarn (io);
+    }
 
     if (isOn (control (phaseId)))
         io.negate();
@@ -812,9 +821,7 @@ void Ferrel::processCrossFeed (int n) noexcept
         return;
 
     auto wet = block (wetBuffer, 2, n);
-    auto feed = block (scratchBuffer, 2, n);
-    feed.copyFrom (wet);
-    hwStage.renderBlock (feed);
+    auto feed = saturatedFeed (n);
 
     if (type >= 1 && type <= 4)
     {
@@ -827,7 +834,7 @@ void Ferrel::processCrossFeed (int n) noexcept
 
     // The feed's level and the crossing in one pass, two samples at a time:
     // each feed sample scaled, then added to the other channel.
-    const auto level = hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0;
+    const auto level = crossFeedLevel();
     const auto levels = StereoLanes::both (level);
     auto* w0 = wet.getChannelPointer (0);
     auto* w1 = wet.getChannelPointer (1);
@@ -848,19 +855,89 @@ void Ferrel::processCrossFeed (int n) noexcept
     }
 }
 
+Block Ferrel::saturatedFeed (int n) noexcept
+{
+    auto feed = block (scratchBuffer, 2, n);
+    feed.copyFrom (block (wetBuffer, 2, n));
+    hwStage.renderBlock (feed);
+    return feed;
+}
+
+double Ferrel::crossFeedLevel() const noexcept
+{
+    return hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0;
+}
+
+// The filtered cross-feed (type 5) followed by the trim back and the Quarn
+// section whose stages are silent (nothing sets their volumes yet) and whose
+// side shelf is off: the feed's filter and the Quarn's side filter then run in
+// one per-sample loop, their recursions side by side.
+bool Ferrel::crossFeedRunsWithQuarn() const noexcept
+{
+    return singlePassEnd && stepOf (control (crossFeedTypeId)) == 5 && isOn (control (quarnAmountId))
+           && ! isOn (control (quarnSideShelfId)) && ! (quarnStageOne.getVolume() > 0.0f)
+           && ! (quarnStageTwo.getVolume() > 0.0f);
+}
+
+// processCrossFeed(), the trim back into out and processQuarn() in one pass,
+// each frame through the same steps in the same order.
+void Ferrel::processCrossFeedAndQuarn (Block& out, double trimBack) noexcept
+{
+    const auto n = (int) out.getNumSamples();
+    const auto feed = saturatedFeed (n);
+    const auto levels = StereoLanes::both (crossFeedLevel()), trims = StereoLanes::both (trimBack);
+    const auto q = quarnStep();
+    const auto* f0 = feed.getChannelPointer (0);
+    const auto* f1 = feed.getChannelPointer (1);
+    const auto* w0 = wetBuffer.getReadPointer (0);
+    const auto* w1 = wetBuffer.getReadPointer (1);
+    auto* l = out.getChannelPointer (0);
+    auto* r = out.getChannelPointer (1);
+    TptFilter::StereoRun hw (hwFilter);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto crossing = hw.step (StereoLanes::load (f0 + i, f1 + i)) * levels;
+        const auto trimmed = (StereoLanes::load (w0 + i, w1 + i) + crossing.swapped()) * trims;
+        const auto x = trimmed.left(), y = trimmed.right();
+        const auto t = q.feed (quarnFilters[1], x, y);
+        l[i] = x + t * q.driveOut;
+        r[i] = y + t * q.driveOut;
+    }
+
+    hw.finish();
+}
+
 // The side path of the Quarn section. Its difference signal is a pure side
 // signal, so the mid it feeds the stages is zero apart from rounding: the
 // section changes the output only at that level. The arithmetic is kept as
 // voiced until the section is given an audible role.
+Ferrel::QuarnStep Ferrel::quarnStep() const noexcept
+{
+    const auto trimGain = FerrelCurves::gainFromDb (control (trimId));
+    const auto satGain = FerrelCurves::gainFromDb (1.9f * control (quarnSatId));
+    return { (double) ((float) std::pow (10.0, -quarnDrive) + trimGain + satGain),
+             (double) ((float) std::pow (10.0, quarnDrive) - trimGain - satGain),
+             std::pow (10.0, -quarnSideGain), std::pow (10.0, quarnSideGain),
+             (double) (float) std::pow (10.0, quarnRise) };
+}
+
+// The signal the Quarn stages get for one frame: the side through its
+// filter, the frame moved to the mid and that, driven in.
+double Ferrel::QuarnStep::feed (TptFilter& sideFilter, double l, double r) const noexcept
+{
+    const auto mid = monoMid (l, r);
+    const auto side = sideFilter.processSample (0, (l - r) / 2.0 * sideDown) * sideUp;
+    const auto cLeft = (mid + side - l) * rise;
+    const auto cRight = (mid - side - r) * rise;
+    return monoMid (cLeft, cRight) * driveIn;
+}
+
 void Ferrel::processQuarn (Block& out) noexcept
 {
     const auto n = (int) out.getNumSamples();
-    const auto trimGain = FerrelCurves::gainFromDb (control (trimId));
-    const auto satGain = FerrelCurves::gainFromDb (1.9f * control (quarnSatId));
-    const auto driveIn = (double) ((float) std::pow (10.0, -quarnDrive) + trimGain + satGain);
-    const auto driveOut = (double) ((float) std::pow (10.0, quarnDrive) - trimGain - satGain);
-    const auto sideDown = std::pow (10.0, -quarnSideGain), sideUp = std::pow (10.0, quarnSideGain);
-    const auto rise = (double) (float) std::pow (10.0, quarnRise);
+    const auto q = quarnStep();
+    const auto driveOut = q.driveOut;
     auto* l = out.getChannelPointer (0);
     auto* r = out.getChannelPointer (1);
     auto t = block (scratchBuffer, 2, n);
@@ -868,13 +945,7 @@ void Ferrel::processQuarn (Block& out) noexcept
     auto* t1 = t.getChannelPointer (1);
 
     for (int i = 0; i < n; ++i)
-    {
-        const auto mid = monoMid (l[i], r[i]);
-        const auto side = quarnFilters[1].processSample (0, (l[i] - r[i]) / 2.0 * sideDown) * sideUp;
-        const auto cLeft = (mid + side - l[i]) * rise;
-        const auto cRight = (mid - side - r[i]) * rise;
-        t0[i] = t1[i] = monoMid (cLeft, cRight) * driveIn;
-    }
+        t0[i] = t1[i] = q.feed (quarnFilters[1], l[i], r[i]);
 
     // A stage at volume 0 hands every sample back unchanged; nothing sets
     // these stages' volumes yet, so they are passed over until something does.

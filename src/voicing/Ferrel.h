@@ -103,6 +103,12 @@ public:
     const MSIIR& getFilter (Filter which) const noexcept;
     double getLowPassLimit() const noexcept { return lpfMaxFreq; }
     const TptFilter& getAirFilter() const noexcept { return airFilter; }
+
+    /** Whether the filtered cross-feed, the trim back and a Quarn section with
+        silent stages run as one per-sample pass, as they do by default; off,
+        they run one after another. Both give the same output bit for bit: the
+        switch is there to compare them. Call while not processing. */
+    void setSinglePassEnd (bool shouldRunAsOne) noexcept { singlePassEnd = shouldRunAsOne; }
     const Losset& getSoulStageA() const noexcept { return soulStageA; }
 
 private:
@@ -142,6 +148,18 @@ private:
     void processOutputGain (int numChannels, int numSamples) noexcept;
     void processChannelModes (int numSamples) noexcept;
     void processCrossFeed (int numSamples) noexcept;
+    juce::dsp::AudioBlock<double> saturatedFeed (int numSamples) noexcept;
+    double crossFeedLevel() const noexcept;
+    bool crossFeedRunsWithQuarn() const noexcept;
+    void processCrossFeedAndQuarn (juce::dsp::AudioBlock<double>& out, double trimBack) noexcept;
+
+    struct QuarnStep
+    {
+        double driveIn, driveOut, sideDown, sideUp, rise;
+        double feed (TptFilter& sideFilter, double left, double right) const noexcept;
+    };
+
+    QuarnStep quarnStep() const noexcept;
     void processQuarn (juce::dsp::AudioBlock<double>& out) noexcept;
     void processSideShelf (juce::dsp::AudioBlock<double>& out) noexcept;
     void snapFilterStates() noexcept;
@@ -190,6 +208,7 @@ private:
     int osIndex = 0;
 
     std::array<TptFilter, 3> quarnFilters;
+    bool singlePassEnd = true;
     Losset quarnStageOne, quarnStageTwo;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
