@@ -166,8 +166,28 @@ private:
     void driftDIBell() noexcept;
     float drawDrift() noexcept;
     void addParallelBands (const Block& block, bool lowShelf, bool highShelf, bool air) noexcept;
-    void addParallelBandsStereo (const Block& block, double lowGain, double highGain, double airGain, bool lowShelf,
-                                 bool highShelf, bool air) noexcept;
+    struct ParallelBandGains
+    {
+        double low, high, air;
+        bool lowOn, highOn, airOn;
+    };
+
+    // The parallel bands' step on one frame of both channels, their filters'
+    // states in registers until finish().
+    class ParallelBandsStep
+    {
+    public:
+        ParallelBandsStep (Vantor& owner, const ParallelBandGains& gains) noexcept;
+        StereoLanes operator() (StereoLanes x) noexcept;
+        void finish() noexcept;
+
+    private:
+        TptFilter::StereoRun low, high, airBand;
+        const StereoLanes lowGains, highGains, airGains;
+        const bool lowOn, highOn, airOn;
+    };
+
+    ParallelBandGains parallelBandGains (bool lowShelf, bool highShelf, bool air) const noexcept;
 
     static bool endsFinite (const Block& block) noexcept;
     void clearFilterStates() noexcept;
