@@ -506,8 +506,7 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
         processLowShelf (numChannels, n);
     }
 
-    processBands (numChannels, n, shelfBetween ? nullptr : &tremorFilter);
-    processHighShelf (numChannels, n);
+    processBandsAndHighShelf (numChannels, n, shelfBetween ? nullptr : &tremorFilter);
     processSoulSection (numChannels, n);
 
     if (isOn (control (highPassOnId)))
@@ -598,6 +597,31 @@ void Ferrel::processLowShelf (int numChannels, int n) noexcept
 
 // The air band filters the signal with the high shelf already added; both
 // gains glide over one block from the previous block's.
+Ferrel::HighShelfStep::HighShelfStep (Ferrel& owner, int numSamples) noexcept
+    : shelfRun (owner.highShelfFilter), airRun (owner.airFilter),
+      sign (isOn (owner.control (highShelfCutId)) ? -1.0 : 1.0),
+      shelfFrom ((double) owner.lastHighShelfGain), airFrom ((double) owner.lastAirGain),
+      shelfStep (((double) owner.highShelfGain - shelfFrom) / numSamples),
+      airStep (((double) owner.airGain - airFrom) / numSamples)
+{
+}
+
+StereoLanes Ferrel::HighShelfStep::operator() (StereoLanes x) noexcept
+{
+    const auto shelf = StereoLanes::both (sign * (shelfFrom + position * shelfStep));
+    const auto air = StereoLanes::both (sign * (airFrom + position * airStep));
+    ++position;
+    x += shelf * shelfRun.step (x);
+    x += air * airRun.step (x);
+    return x;
+}
+
+void Ferrel::HighShelfStep::finish() noexcept
+{
+    shelfRun.finish();
+    airRun.finish();
+}
+
 void Ferrel::processHighShelf (int numChannels, int n) noexcept
 {
     if (! isOn (control (highShelfOnId)))
@@ -605,30 +629,23 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
 
     const auto channels = (size_t) numChannels;
     double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
-    const auto sign = isOn (control (highShelfCutId)) ? -1.0 : 1.0;
-    const auto shelfFrom = (double) lastHighShelfGain, airFrom = (double) lastAirGain;
-    const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
-    const auto airStep = ((double) airGain - airFrom) / n;
 
     if (channels == 2)
     {
-        TptFilter::StereoRun shelfRun (highShelfFilter), airRun (airFilter);
+        HighShelfStep step (*this, n);
 
         for (int i = 0; i < n; ++i)
-        {
-            const auto shelf = StereoLanes::both (sign * (shelfFrom + i * shelfStep));
-            const auto air = StereoLanes::both (sign * (airFrom + i * airStep));
-            auto x = StereoLanes::load (w[0] + i, w[1] + i);
-            x += shelf * shelfRun.step (x);
-            x += air * airRun.step (x);
-            x.store (w[0] + i, w[1] + i);
-        }
+            step (StereoLanes::load (w[0] + i, w[1] + i)).store (w[0] + i, w[1] + i);
 
-        shelfRun.finish();
-        airRun.finish();
+        step.finish();
     }
     else if (channels == 1)
     {
+        const auto sign = isOn (control (highShelfCutId)) ? -1.0 : 1.0;
+        const auto shelfFrom = (double) lastHighShelfGain, airFrom = (double) lastAirGain;
+        const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
+        const auto airStep = ((double) airGain - airFrom) / n;
+
         for (int i = 0; i < n; ++i)
         {
             const auto shelf = sign * (shelfFrom + i * shelfStep);
@@ -644,12 +661,33 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
     lastAirGain = airGain;
 }
 
+// The bands' series, then the high shelf: on two channels the shelf's
+// filters ride on the series' last loop, their recursions beside its.
+void Ferrel::processBandsAndHighShelf (int numChannels, int n, MSIIR* leading) noexcept
+{
+    MSIIR* series[10];
+    const auto count = collectBands (series, leading);
+    const auto wet = block (wetBuffer, numChannels, n);
+
+    if (numChannels != 2 || ! isOn (control (highShelfOnId)))
+    {
+        MSIIR::processSeries (series, count, wet);
+        processHighShelf (numChannels, n);
+        return;
+    }
+
+    HighShelfStep step (*this, n);
+    MSIIR::processSeriesThen (series, count, wet, step);
+    step.finish();
+    lastHighShelfGain = highShelfGain;
+    lastAirGain = airGain;
+}
+
 // Each band runs its fixed resonance and its main bell; the companion
 // widens the band only for a cut.
-void Ferrel::processBands (int numChannels, int n, MSIIR* leading) noexcept
+// The bands' filters run as one series, their recursions overlapping.
+size_t Ferrel::collectBands (MSIIR** series, MSIIR* leading) noexcept
 {
-    // The bands' filters run as one series, their recursions overlapping.
-    MSIIR* series[10];
     size_t count = 0;
 
     if (leading != nullptr)
@@ -668,7 +706,7 @@ void Ferrel::processBands (int numChannels, int n, MSIIR* leading) noexcept
             series[count++] = &band->companion;
     }
 
-    MSIIR::processSeries (series, count, block (wetBuffer, numChannels, n));
+    return count;
 }
 
 void Ferrel::processSoulSection (int numChannels, int n) noexcept

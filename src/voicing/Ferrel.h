@@ -141,7 +141,23 @@ private:
     void processLowShelf (int numChannels, int numSamples) noexcept;
     void processHighShelf (int numChannels, int numSamples) noexcept;
     // The bands as one series, after the filter given to lead it (or none).
-    void processBands (int numChannels, int numSamples, MSIIR* leading) noexcept;
+    size_t collectBands (MSIIR** series, MSIIR* leading) noexcept;
+    void processBandsAndHighShelf (int numChannels, int numSamples, MSIIR* leading) noexcept;
+
+    // The high shelf and air band's step on one frame of both channels, the
+    // gains gliding frame by frame, the filters' states in registers until finish().
+    class HighShelfStep
+    {
+    public:
+        HighShelfStep (Ferrel& owner, int numSamples) noexcept;
+        StereoLanes operator() (StereoLanes x) noexcept;
+        void finish() noexcept;
+
+    private:
+        TptFilter::StereoRun shelfRun, airRun;
+        const double sign, shelfFrom, airFrom, shelfStep, airStep;
+        int position = 0;
+    };
     void processSoulSection (int numChannels, int numSamples) noexcept;
     void processSoulStages (juce::dsp::AudioBlock<double>& block) noexcept;
     void processO2Saturations (juce::dsp::AudioBlock<double>& block) noexcept;
