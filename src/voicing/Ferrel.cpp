@@ -501,10 +501,7 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     const auto shelfBetween = isOn (control (lowShelfOnId));
 
     if (shelfBetween)
-    {
-        tremorFilter.process (wet);
-        processLowShelf (numChannels, n);
-    }
+        processTremorAndLowShelf (numChannels, n);
 
     processBandsAndHighShelf (numChannels, n, shelfBetween ? nullptr : &tremorFilter);
     processSoulSection (numChannels, n);
@@ -566,6 +563,17 @@ void Ferrel::processModulation (int numChannels, int n) noexcept
 
 // Both shelves are parallel paths: a filtered, scaled copy of the signal added
 // to it (or taken from it).
+Ferrel::LowShelfStep::LowShelfStep (Ferrel& owner) noexcept
+    : shelf (owner.lowShelfFilter), gains (StereoLanes::both ((double) owner.lowShelfGain)),
+      signs (StereoLanes::both (isOn (owner.control (lowShelfCutId)) ? -1.0 : 1.0))
+{
+}
+
+StereoLanes Ferrel::LowShelfStep::operator() (StereoLanes x) noexcept
+{
+    return x + signs * shelf.step (gains * x);
+}
+
 void Ferrel::processLowShelf (int numChannels, int n) noexcept
 {
     if (! isOn (control (lowShelfOnId)))
@@ -573,26 +581,42 @@ void Ferrel::processLowShelf (int numChannels, int n) noexcept
 
     const auto channels = (size_t) numChannels;
     double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
-    const auto g = (double) lowShelfGain;
-    const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
 
     if (channels == 2)
     {
-        TptFilter::StereoRun shelf (lowShelfFilter);
-        const auto gains = StereoLanes::both (g), signs = StereoLanes::both (sign);
+        LowShelfStep step (*this);
 
         for (int i = 0; i < n; ++i)
-        {
-            const auto x = StereoLanes::load (w[0] + i, w[1] + i);
-            (x + signs * shelf.step (gains * x)).store (w[0] + i, w[1] + i);
-        }
+            step (StereoLanes::load (w[0] + i, w[1] + i)).store (w[0] + i, w[1] + i);
 
-        shelf.finish();
+        step.finish();
         return;
     }
 
+    const auto g = (double) lowShelfGain;
+    const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
+
     for (int i = 0; i < n && channels == 1; ++i)
         w[0][i] += sign * lowShelfFilter.processSample (0, g * w[0][i]);
+}
+
+// The tremor filter, then the low shelf: on two channels the shelf's filter
+// rides on the tremor filter's loop.
+void Ferrel::processTremorAndLowShelf (int numChannels, int n) noexcept
+{
+    const auto wet = block (wetBuffer, numChannels, n);
+
+    if (numChannels != 2 || ! isOn (control (lowShelfOnId)))
+    {
+        tremorFilter.process (wet);
+        processLowShelf (numChannels, n);
+        return;
+    }
+
+    MSIIR* tremor[] { &tremorFilter };
+    LowShelfStep step (*this);
+    MSIIR::processSeriesThen (tremor, 1, wet, step);
+    step.finish();
 }
 
 // The air band filters the signal with the high shelf already added; both

@@ -141,6 +141,22 @@ private:
     void processLowShelf (int numChannels, int numSamples) noexcept;
     void processHighShelf (int numChannels, int numSamples) noexcept;
     // The bands as one series, after the filter given to lead it (or none).
+    void processTremorAndLowShelf (int numChannels, int numSamples) noexcept;
+
+    // The low shelf's step on one frame of both channels: a filtered, scaled
+    // copy added to the frame (or taken from it).
+    class LowShelfStep
+    {
+    public:
+        explicit LowShelfStep (Ferrel& owner) noexcept;
+        StereoLanes operator() (StereoLanes x) noexcept;
+        void finish() noexcept { shelf.finish(); }
+
+    private:
+        TptFilter::StereoRun shelf;
+        const StereoLanes gains, signs;
+    };
+
     size_t collectBands (MSIIR** series, MSIIR* leading) noexcept;
     void processBandsAndHighShelf (int numChannels, int numSamples, MSIIR* leading) noexcept;
 
