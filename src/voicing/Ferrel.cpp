@@ -569,7 +569,7 @@ Ferrel::LowShelfStep::LowShelfStep (Ferrel& owner) noexcept
 {
 }
 
-StereoLanes Ferrel::LowShelfStep::operator() (StereoLanes x) noexcept
+forcedinline StereoLanes Ferrel::LowShelfStep::operator() (StereoLanes x) noexcept
 {
     return x + signs * shelf.step (gains * x);
 }
@@ -630,7 +630,7 @@ Ferrel::HighShelfStep::HighShelfStep (Ferrel& owner, int numSamples) noexcept
 {
 }
 
-StereoLanes Ferrel::HighShelfStep::operator() (StereoLanes x) noexcept
+forcedinline StereoLanes Ferrel::HighShelfStep::operator() (StereoLanes x) noexcept
 {
     const auto shelf = StereoLanes::both (sign * (shelfFrom + position * shelfStep));
     const auto air = StereoLanes::both (sign * (airFrom + position * airStep));
@@ -986,7 +986,7 @@ Ferrel::QuarnStep Ferrel::quarnStep() const noexcept
 
 // The signal the Quarn stages get for one frame: the side through its
 // filter, the frame moved to the mid and that, driven in.
-double Ferrel::QuarnStep::feed (TptFilter& sideFilter, double l, double r) const noexcept
+forcedinline double Ferrel::QuarnStep::feed (TptFilter& sideFilter, double l, double r) const noexcept
 {
     const auto mid = monoMid (l, r);
     const auto side = sideFilter.processSample (0, (l - r) / 2.0 * sideDown) * sideUp;

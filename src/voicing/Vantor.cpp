@@ -880,7 +880,7 @@ Vantor::ParallelBandsStep::ParallelBandsStep (Vantor& owner, const ParallelBandG
 {
 }
 
-StereoLanes Vantor::ParallelBandsStep::operator() (StereoLanes x) noexcept
+forcedinline StereoLanes Vantor::ParallelBandsStep::operator() (StereoLanes x) noexcept
 {
     if (lowOn)
         x += lowGains * low.step (x);
