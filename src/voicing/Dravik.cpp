@@ -449,13 +449,31 @@ void Dravik::processSlice (const Block& io) noexcept
     const auto work = prepared (workBuffer, channels, n);
     const auto key = prepared (sideChainBuffer, channels, n);
 
-    key.copyFrom (io);
-
-    // The input drive's gain rides on the copy into the work block.
+    // The key is a copy of the input, and the input drive's gain rides on the
+    // copy into the work block: one pass makes both, two samples at a time.
     const auto inputGain = (double) decibelsToGain (control (Common::inputGain));
+    const auto gains = StereoLanes::both (inputGain);
 
     for (size_t c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::copyWithMultiply (work.getChannelPointer (c), io.getChannelPointer (c), inputGain, n);
+    {
+        const auto* x = io.getChannelPointer (c);
+        auto* k = key.getChannelPointer (c);
+        auto* w = work.getChannelPointer (c);
+        size_t i = 0;
+
+        for (; i + 2 <= n; i += 2)
+        {
+            const auto pair = StereoLanes::loadPair (x + i);
+            pair.storePair (k + i);
+            (pair * gains).storePair (w + i);
+        }
+
+        for (; i < n; ++i)
+        {
+            k[i] = x[i];
+            w[i] = x[i] * inputGain;
+        }
+    }
 
     distort (work, control (inClass), inputSine, inputClip);
     filterSideChain (key);
