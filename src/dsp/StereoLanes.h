@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 // Only where scalar doubles use the same SSE2 unit (x86-64): on 32-bit x86
@@ -51,6 +52,11 @@ struct StereoLanes
     /** The lanes exchanged: (right, left). */
     StereoLanes swapped() const noexcept { return { _mm_shuffle_pd (v, v, 1) }; }
 
+    /** Each lane's magnitude, its sign bit cleared. */
+    StereoLanes magnitude() const noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), v) }; }
+    /** The larger of each pair of lanes, for numbers (not NaN). */
+    static StereoLanes larger (StereoLanes a, StereoLanes b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+
     double left() const noexcept  { return _mm_cvtsd_f64 (v); }
     double right() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -77,6 +83,11 @@ struct StereoLanes
     StereoLanes roundedToFloat() const noexcept { return { (double) (float) l, (double) (float) r }; }
     StereoLanes negated() const noexcept { return { -l, -r }; }
     StereoLanes swapped() const noexcept { return { r, l }; }
+    StereoLanes magnitude() const noexcept { return { std::fabs (l), std::fabs (r) }; }
+    static StereoLanes larger (StereoLanes a, StereoLanes b) noexcept
+    {
+        return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r };
+    }
 
     double left() const noexcept  { return l; }
     double right() const noexcept { return r; }

@@ -128,7 +128,8 @@ public:
     // Each channel's RMS is worked out once per tap for the meters that read it.
     void calculateLevel (juce::SmoothedValue<double>& meter, double measured, int channel);
     void processLevelValue (juce::SmoothedValue<double>& meter, double rms, int channel);
-    void vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured);
+    void vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured,
+                                 std::optional<double> peakMeasured);
 
     enum class Meter { rmsInL, rmsInR, rmsOutL, rmsOutR, peakInL, peakInR, peakOutL, peakOutR,
                        vuInL, vuInR, vuOutL, vuOutR };
