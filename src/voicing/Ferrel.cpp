@@ -708,8 +708,8 @@ void Ferrel::processBandsAndHighShelf (int numChannels, int n, MSIIR* leading) n
 }
 
 // Each band runs its fixed resonance and its main bell; the companion
-// widens the band only for a cut.
-// The bands' filters run as one series, their recursions overlapping.
+// widens the band only for a cut. The bands' filters (after a leading one)
+// go into one series, their recursions overlapping.
 size_t Ferrel::collectBands (MSIIR** series, MSIIR* leading) noexcept
 {
     size_t count = 0;
