@@ -51,8 +51,8 @@ HWY_INLINE V tenToNear (D d, V s, V gain, V logGain)
     return hn::Mul (gain, series);
 }
 
-void GainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
-              double* roundedLevelsDb, int numSamples)
+int GainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
+             double* roundedLevelsDb, int numSamples)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
@@ -84,7 +84,7 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
     // What the steps below give a unity lane: a gain of 1, 0 dB, then the range.
     const auto unityResult = hn::Min (hn::IfThenElse (hn::Gt (minusRange, zero), floorGain, one), one);
 
-    int i = 0;
+    int i = 0, firstScalar = -1;
 
     for (; i + lanes <= numSamples; i += lanes)
     {
@@ -153,13 +153,20 @@ void GainRun (const GainCurve& curve, const double* envelopes, float* gains, dou
         auto result = hn::Min (hn::IfThenElse (valid, ranged, invalidGain), one);
         result = hn::IfThenElse (needsScalar, scalarMarker, result);
         hn::StoreU (hn::DemoteTo (df, result), df, gains + i);
+
+        if (firstScalar < 0 && ! hn::AllFalse (d, needsScalar))
+            firstScalar = i;
     }
+
+    const auto tail = i;
 
     for (; i < numSamples; ++i)
     {
         gains[i] = std::numeric_limits<float>::quiet_NaN();
         levelsDb[i] = roundedLevelsDb[i] = 0.0;
     }
+
+    return firstScalar >= 0 ? firstScalar : tail;
 }
 
 // The turn at sample i, as the plain scan takes it: -1 for none.
@@ -224,10 +231,10 @@ int lastLevelTurn (const double* levelsDb, const double* roundedLevelsDb, double
     return HWY_DYNAMIC_DISPATCH (LastLevelTurn) (levelsDb, roundedLevelsDb, before, floorDb, numSamples);
 }
 
-void gainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
-              double* roundedLevelsDb, int numSamples) noexcept
+int gainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
+             double* roundedLevelsDb, int numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (GainRun) (curve, envelopes, gains, levelsDb, roundedLevelsDb, numSamples);
+    return HWY_DYNAMIC_DISPATCH (GainRun) (curve, envelopes, gains, levelsDb, roundedLevelsDb, numSamples);
 }
 } // namespace CompressorKernels
 #endif

@@ -29,9 +29,10 @@ struct GainCurve
     envelope in dB (floored at -100) and roundedLevelsDb[i] that rounded half
     away from zero. A gain is NaN where the vector form does not hold (powers of
     arguments beyond 2^+-1000, a threshold of no gain): the caller works those
-    samples out in the plain form. */
-void gainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
-              double* roundedLevelsDb, int numSamples) noexcept;
+    samples out in the plain form. Returns the first sample marked so
+    (numSamples when none is): every sample before it holds its gain. */
+int gainRun (const GainCurve& curve, const double* envelopes, float* gains, double* levelsDb,
+             double* roundedLevelsDb, int numSamples) noexcept;
 
 /** The direction of the last audible turn in a run of levels, scanning from
     the end: for the last i with levelsDb[i] above floorDb whose rounded level

@@ -244,8 +244,9 @@ void MCompressor<SampleType>::processRun (int channel, const SampleType* sideCha
     float runGains[runLength];
 
     detector.processRun (channel, sideChain, envelopes, numSamples);
-    CompressorKernels::gainRun (runCurve, envelopes, runGains, levelsDb, roundedLevelsDb, numSamples);
-    finishRun (envelopes, levelsDb, roundedLevelsDb, runGains, samples, numSamples, gains);
+    const auto firstPlain = CompressorKernels::gainRun (runCurve, envelopes, runGains, levelsDb, roundedLevelsDb,
+                                                        numSamples);
+    finishRun (envelopes, levelsDb, roundedLevelsDb, runGains, samples, firstPlain, numSamples, gains);
     trackLevelTurns (levelsDb, roundedLevelsDb, numSamples);
 }
 
@@ -265,23 +266,23 @@ void MCompressor<SampleType>::processRunPair (const SampleType* const* sideChain
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        CompressorKernels::gainRun (runCurve, envelopes[ch], runGains, channelLevelsDb[ch],
-                                    channelRoundedLevelsDb[ch], numSamples);
+        const auto firstPlain = CompressorKernels::gainRun (runCurve, envelopes[ch], runGains, channelLevelsDb[ch],
+                                                            channelRoundedLevelsDb[ch], numSamples);
         finishRun (envelopes[ch], channelLevelsDb[ch], channelRoundedLevelsDb[ch], runGains, samples[ch] + start,
-                   numSamples, gains != nullptr ? gains[ch] + start : nullptr);
+                   firstPlain, numSamples, gains != nullptr ? gains[ch] + start : nullptr);
     }
 
     trackLevelTurns (levelsDb, roundedLevelsDb, numSamples);
 }
 
-// Works out in the plain form the samples the vector form leaves to it, then
-// applies the gains.
+// Works out in the plain form the samples the vector form leaves to it (none
+// before firstPlain), then applies the gains.
 template <typename SampleType>
 void MCompressor<SampleType>::finishRun (const SampleType* envelopes, double* levelsDb, double* roundedLevelsDb,
-                                         float* runGains, SampleType* samples, int numSamples,
+                                         float* runGains, SampleType* samples, int firstPlain, int numSamples,
                                          float* gains) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = firstPlain; i < numSamples; ++i)
     {
         if (std::isnan (runGains[i]))
         {
@@ -312,8 +313,8 @@ void MCompressor<SampleType>::applyGains (SampleType* samples, const float* runG
 
     if constexpr (std::is_same_v<SampleType, double>)
         for (; i + 2 <= numSamples; i += 2)
-            (StereoLanes::load (samples + i, samples + i + 1)
-             * StereoLanes::of ((double) runGains[i], (double) runGains[i + 1])).store (samples + i, samples + i + 1);
+            (StereoLanes::loadPair (samples + i)
+             * StereoLanes::widenPair (runGains + i)).storePair (samples + i);
 
     for (; i < numSamples; ++i)
         samples[i] = samples[i] * (SampleType) runGains[i];

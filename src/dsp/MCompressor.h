@@ -184,7 +184,7 @@ private:
     void processRunPair (const SampleType* const* sideChains, SampleType* const* samples, int start,
                          int numSamples, float* const* gains) noexcept;
     void finishRun (const SampleType* envelopes, double* levelsDb, double* roundedLevelsDb, float* runGains,
-                    SampleType* samples, int numSamples, float* gains) noexcept;
+                    SampleType* samples, int firstPlain, int numSamples, float* gains) noexcept;
     static void applyGains (SampleType* samples, const float* runGains, int numSamples) noexcept;
     void trackLevelTurns (const double* levelsDb, const double* roundedLevelsDb, int numSamples) noexcept;
     float applyRange (GainComputation computed, float gainDb, int& rangeActive) const noexcept;

@@ -203,61 +203,8 @@ void MSIIR::process (const juce::dsp::AudioBlock<double>& block) noexcept
 
 void MSIIR::processSeries (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block) noexcept
 {
-    static_assert (maxSeriesLength <= StereoSectionSeries::capacity, "every filter of a series fits in one loop");
-
-    count = std::min (count, maxSeriesLength);
-    const auto numSamples = block.getNumSamples();
-
-    if (block.getNumChannels() < 2 || numSamples == 0)
-    {
-        for (size_t k = 0; k < count; ++k)
-            filters[k]->process (block);
-
-        return;
-    }
-
-    auto* left = block.getChannelPointer (0);
-    auto* right = block.getChannelPointer (1);
-    StereoSectionSeries series;
-    MSIIR* inSeries[maxSeriesLength];
-    size_t pending = 0;
-
-    const auto runPending = [&]
-    {
-        series.run (left, right, numSamples);
-
-        for (size_t k = 0; k < pending; ++k)
-            inSeries[k]->snapBothChannels();
-
-        pending = 0;
-    };
-
-    for (size_t k = 0; k < count; ++k)
-    {
-        auto& filter = *filters[k];
-        filter.applyPendingChanges();
-        filter.advanceRamps();
-
-        if (filter.bypass.load())
-            continue;
-
-        if (filter.addTo (series))
-        {
-            inSeries[pending++] = &filter;
-            continue;
-        }
-
-        // A first-order section runs on its own, in its place.
-        runPending();
-        filter.filterBothChannels (left, right, numSamples);
-    }
-
-    runPending();
-
-    // As process(): the next block gets the coefficients of the ramps' new positions.
-    for (size_t k = 0; k < count; ++k)
-        if (filters[k]->effectiveValuesDifferFromTargets() || filters[k]->deviationsRamping())
-            filters[k]->recomputeCoefficients();
+    StereoSectionSeries::NoTail none;
+    processSeriesThen (filters, count, block, none);
 }
 
 void MSIIR::advanceRamps() noexcept

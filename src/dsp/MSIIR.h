@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/StereoSectionSeries.h"
+
 #include "dsp/MatchedZ.h"
 #include "dsp/SmacoreFilter.h"
 
@@ -89,6 +91,15 @@ public:
         left and right side by side, their recursions overlapping. At most
         maxSeriesLength filters. */
     static void processSeries (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block) noexcept;
+
+    /** processSeries(), then tail on every frame of both channels (see
+        StereoSectionSeries::run()), in the loop of the series' last
+        sections: the same output as processSeries() followed by the tail's
+        own pass. On a block with fewer than two channels the tail is not run:
+        give such blocks to processSeries(). */
+    template <typename Tail>
+    static void processSeriesThen (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block,
+                                   Tail& tail) noexcept;
     static constexpr size_t maxSeriesLength = 16;
 
     FilterType getFilterType() const noexcept { return filterType; }
@@ -155,3 +166,66 @@ private:
     std::atomic<uint32_t> pendingParameters { 0 };
     std::atomic<bool> recomputeRequested { false };
 };
+
+template <typename Tail>
+void MSIIR::processSeriesThen (MSIIR* const* filters, size_t count, const juce::dsp::AudioBlock<double>& block,
+                               Tail& tail) noexcept
+{
+    static_assert (maxSeriesLength <= StereoSectionSeries::capacity, "every filter of a series fits in one loop");
+
+    count = std::min (count, maxSeriesLength);
+    const auto numSamples = block.getNumSamples();
+
+    if (block.getNumChannels() < 2 || numSamples == 0)
+    {
+        jassert ((numSamples == 0 || std::is_same_v<Tail, StereoSectionSeries::NoTail>));
+
+        for (size_t k = 0; k < count; ++k)
+            filters[k]->process (block);
+
+        return;
+    }
+
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
+    StereoSectionSeries series;
+    MSIIR* inSeries[maxSeriesLength];
+    size_t pending = 0;
+
+    const auto snapPending = [&]
+    {
+        for (size_t k = 0; k < pending; ++k)
+            inSeries[k]->snapBothChannels();
+
+        pending = 0;
+    };
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto& filter = *filters[k];
+        filter.applyPendingChanges();
+        filter.advanceRamps();
+
+        if (filter.bypass.load())
+            continue;
+
+        if (filter.addTo (series))
+        {
+            inSeries[pending++] = &filter;
+            continue;
+        }
+
+        // A first-order section runs on its own, in its place.
+        series.run (left, right, numSamples);
+        snapPending();
+        filter.filterBothChannels (left, right, numSamples);
+    }
+
+    series.run (left, right, numSamples, tail);
+    snapPending();
+
+    // As process(): the next block gets the coefficients of the ramps' new positions.
+    for (size_t k = 0; k < count; ++k)
+        if (filters[k]->effectiveValuesDifferFromTargets() || filters[k]->deviationsRamping())
+            filters[k]->recomputeCoefficients();
+}

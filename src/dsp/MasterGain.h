@@ -33,6 +33,7 @@ public:
 
 private:
     static void applyRamp (double* samples, int numSamples, double start, double step) noexcept;
+    static void applyConstant (double* samples, int numSamples, double gain) noexcept;
 
     float trim = 1.0f;
     std::atomic<double> newGain { 1.0 };

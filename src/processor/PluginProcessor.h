@@ -129,7 +129,8 @@ public:
     // Each channel's RMS is worked out once per tap for the meters that read it.
     void calculateLevel (juce::SmoothedValue<double>& meter, double measured, int channel);
     void processLevelValue (juce::SmoothedValue<double>& meter, double rms, int channel);
-    void vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured);
+    void vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured,
+                                 std::optional<double> peakMeasured);
 
     enum class Meter { rmsInL, rmsInR, rmsOutL, rmsOutR, peakInL, peakInR, peakOutL, peakOutR,
                        vuInL, vuInR, vuOutL, vuOutR };
@@ -325,6 +326,7 @@ private:
     void seedRandomObjects();
     void followModuleLatency() noexcept;
     void runTransformerFilters (juce::AudioBuffer<double>& buffer) noexcept;
+    static void copyChannels (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& destination) noexcept;
     void runPunch (juce::AudioBuffer<double>& buffer, juce::AudioBuffer<double>& punchCopy) noexcept;
     void runDriveChain (juce::AudioBuffer<double>& buffer) noexcept;
     void runCompressor (juce::AudioBuffer<double>& buffer) noexcept;

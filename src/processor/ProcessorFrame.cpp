@@ -113,8 +113,6 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     measureInputMeters (buffer, false);
 
     sideChainBuffer.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        sideChainBuffer.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
 
     processWet (buffer, midi);
     measureOutputMeters (buffer);

@@ -99,25 +99,41 @@ namespace
         return std::sqrt (sum / block.getNumSamples());
     }
 
+    struct StereoLevels
+    {
+        double rmsLeft, rmsRight;
+        std::optional<double> peakLeft, peakRight; // when the pass could take them
+    };
+
     // Both channels' RMS in one pass, side by side: each lane sums its own
-    // channel's squares in the same order as rmsOf, so each gives rmsOf's value.
-    std::pair<double, double> rmsOfBoth (const juce::AudioBuffer<double>& block)
+    // channel's squares in the same order as rmsOf, so each gives rmsOf's
+    // value. The same pass takes each channel's largest magnitude, which is
+    // the block's magnitude as the framework finds it while every sample and
+    // square is finite (a sum that is not finite says one was not).
+    StereoLevels levelsOfBoth (const juce::AudioBuffer<double>& block)
     {
         if (! (hasSamplesOf (block, 0) && hasSamplesOf (block, 1)))
-            return { rmsOf (block, 0), rmsOf (block, 1) };
+            return { rmsOf (block, 0), rmsOf (block, 1), std::nullopt, std::nullopt };
 
         const auto* left = block.getReadPointer (0);
         const auto* right = block.getReadPointer (1);
         const auto n = block.getNumSamples();
-        auto sum = StereoLanes::both (0.0);
+        auto sum = StereoLanes::both (0.0), peak = StereoLanes::both (0.0);
 
         for (int i = 0; i < n; ++i)
         {
             const auto x = StereoLanes::load (left + i, right + i);
             sum += x * x;
+            peak = StereoLanes::larger (peak, x.magnitude());
         }
 
-        return { std::sqrt (sum.left() / n), std::sqrt (sum.right() / n) };
+        const auto peakIfFinite = [] (double sumOfSquares, double magnitude)
+        {
+            return std::isfinite (sumOfSquares) ? std::optional<double> (magnitude) : std::nullopt;
+        };
+
+        return { std::sqrt (sum.left() / n), std::sqrt (sum.right() / n), peakIfFinite (sum.left(), peak.left()),
+                 peakIfFinite (sum.right(), peak.right()) };
     }
 
     double peakOf (const juce::AudioBuffer<double>& block, int channel)
@@ -157,17 +173,19 @@ void PluginProcessor::measureInputMeters (juce::AudioBuffer<double>& pair, bool 
     applyRequestedMeterReset();
 
     const auto bothSides = left && right && mainInputChannels() >= 2;
-    const auto [rmsL, rmsR] = bothSides ? rmsOfBoth (block) : std::pair { left ? rmsOf (block, 0) : 0.0, 0.0 };
+    const auto levels = bothSides ? levelsOfBoth (block)
+                                  : StereoLevels { left ? rmsOf (block, 0) : 0.0, 0.0, std::nullopt, std::nullopt };
+    const auto rmsL = levels.rmsLeft, rmsR = levels.rmsRight;
 
     if (left)
     {
         calculateLevel (rmsInL, rmsL, 0);
-        calculateLevel (peakInL, peakOf (block, 0), 0);
+        calculateLevel (peakInL, levels.peakLeft ? *levels.peakLeft : peakOf (block, 0), 0);
         processLevelValue (vuInL, rmsL, 0);
     }
 
     if (right)
-        vuMeterInRMeasurements (block, bothSides ? std::optional<double> (rmsR) : std::nullopt);
+        vuMeterInRMeasurements (block, bothSides ? std::optional<double> (rmsR) : std::nullopt, levels.peakRight);
 
     publishMeters();
 }
@@ -185,16 +203,17 @@ void PluginProcessor::measureOutputMeters (juce::AudioBuffer<double>& pair) noex
     applyRequestedMeterReset();
 
     const auto inputs = mainInputChannels();
-    const auto [rmsL, rmsR] = inputs >= 2 ? rmsOfBoth (block) : std::pair { rmsOf (block, 0), 0.0 };
+    const auto levels = inputs >= 2 ? levelsOfBoth (block) : StereoLevels { rmsOf (block, 0), 0.0, std::nullopt, std::nullopt };
+    const auto rmsL = levels.rmsLeft, rmsR = levels.rmsRight;
     processLevelValue (vuOutL, rmsL, 0);
     if (inputs == 2)
         processLevelValue (vuOutR, rmsR, 1);
     calculateLevel (rmsOutL, rmsL, 0);
     if (inputs >= 2)
         calculateLevel (rmsOutR, rmsR, 1);
-    calculateLevel (peakOutL, peakOf (block, 0), 0);
+    calculateLevel (peakOutL, levels.peakLeft ? *levels.peakLeft : peakOf (block, 0), 0);
     if (inputs >= 2)
-        calculateLevel (peakOutR, peakOf (block, 1), 1);
+        calculateLevel (peakOutR, levels.peakRight ? *levels.peakRight : peakOf (block, 1), 1);
 
     publishMeters();
 }
@@ -241,8 +260,10 @@ void PluginProcessor::processLevelValue (juce::SmoothedValue<double>& meter, dou
         meter.setCurrentAndTargetValue (level);
 }
 
-// rmsMeasured: the right channel's, when the left meters' pass has worked it out.
-void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured)
+// rmsMeasured and peakMeasured: the right channel's, when the left meters'
+// pass has worked them out.
+void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block, std::optional<double> rmsMeasured,
+                                              std::optional<double> peakMeasured)
 {
     const auto inputs = mainInputChannels();
 
@@ -251,7 +272,7 @@ void PluginProcessor::vuMeterInRMeasurements (juce::AudioBuffer<double>& block, 
 
     const auto rms = rmsMeasured ? *rmsMeasured : rmsOf (block, 1);
     calculateLevel (rmsInR, rms, 1);
-    calculateLevel (peakInR, peakOf (block, 1), 1);
+    calculateLevel (peakInR, peakMeasured ? *peakMeasured : peakOf (block, 1), 1);
 
     if (inputs == 2)
         processLevelValue (vuInR, rms, 1);

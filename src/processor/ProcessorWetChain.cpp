@@ -27,11 +27,20 @@ void PluginProcessor::processWet (juce::AudioBuffer<double>& buffer, juce::MidiB
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
+    // The punch and the compressor's key are copies of the block as it enters;
+    // a section that is off this block needs none.
+    const auto punching = isOn (punchSldrValue);
+    const auto compressing = isOn (compButtonValue);
+
+    if (compressing)
+        copyChannels (buffer, sideChainBuffer);
+
     inputGain->process (buffer);
 
     juce::AudioBuffer<double> punchCopy (punchBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-    for (int ch = 0; ch < numChannels; ++ch)
-        punchCopy.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+    if (punching)
+        copyChannels (buffer, punchCopy);
 
     measureInputMeters (buffer, true);
 
@@ -47,13 +56,13 @@ void PluginProcessor::processWet (juce::AudioBuffer<double>& buffer, juce::MidiB
     ferrel.processWet (buffer);
     dravikSection.process (buffer);
 
-    if (isOn (punchSldrValue))
+    if (punching)
         runPunch (buffer, punchCopy);
 
     biasPreGain->process (buffer);
     runDriveChain (buffer);
 
-    if (isOn (compButtonValue))
+    if (compressing)
         runCompressor (buffer);
 
     runOutputFilters (buffer);
@@ -70,6 +79,12 @@ void PluginProcessor::processWet (juce::AudioBuffer<double>& buffer, juce::MidiB
 
     if (isOn (phaseBtnValue))
         buffer.applyGain (-1.0);
+}
+
+void PluginProcessor::copyChannels (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& destination) noexcept
+{
+    for (int ch = 0; ch < source.getNumChannels(); ++ch)
+        destination.copyFrom (ch, 0, source, ch, 0, source.getNumSamples());
 }
 
 // The transformer filters in series, as one pass over both channels, at the
@@ -134,32 +149,32 @@ void PluginProcessor::runCompressor (juce::AudioBuffer<double>& buffer) noexcept
     MSIIR* keyFilters[] = { scHighPass.get(), scHighShelf.get(), scLowShelf.get() };
     MSIIR::processSeries (keyFilters, std::size (keyFilters), juce::dsp::AudioBlock<double> (key));
 
-    if (mainInputChannels() == 2 && numChannels >= 2)
-    {
-        auto* left = key.getWritePointer (0);
-        auto* right = key.getWritePointer (1);
+    auto* detectorInput = detectorBuffer.getWritePointer (0);
 
-        for (int i = 0; i < numSamples; ++i)
+    // A stereo key is linked and its mean for the detector taken in one pass
+    // (each channel moved towards the mean the same way, multiplied as p * d).
+    if (mainInputChannels() == 2 && numChannels == 2)
+    {
+        Dravik::linkChannels (key.getWritePointer (0), key.getWritePointer (1), (size_t) numSamples, stereoLink,
+                              detectorInput);
+    }
+    else
+    {
+        if (mainInputChannels() == 2 && numChannels >= 2)
+            Dravik::linkChannels (key.getWritePointer (0), key.getWritePointer (1), (size_t) numSamples, stereoLink);
+
+        juce::FloatVectorOperations::copy (detectorInput, key.getReadPointer (0), numSamples);
+
+        if (numChannels >= 2)
         {
-            const auto l1 = left[i] + 1.0, r1 = right[i] + 1.0;
-            const auto mean = (l1 + r1) / 2.0;
-            left[i] = (mean - l1) * stereoLink + l1 - 1.0;
-            right[i] = (mean - r1) * stereoLink + r1 - 1.0;
+            for (int ch = 1; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::add (detectorInput, key.getReadPointer (ch), numSamples);
+
+            juce::FloatVectorOperations::multiply (detectorInput, (double) (1.0f / (float) numChannels), numSamples);
         }
     }
 
     buffer.applyGain (compressorInputTrim);
-
-    auto* detectorInput = detectorBuffer.getWritePointer (0);
-    juce::FloatVectorOperations::copy (detectorInput, key.getReadPointer (0), numSamples);
-
-    if (numChannels >= 2)
-    {
-        for (int ch = 1; ch < numChannels; ++ch)
-            juce::FloatVectorOperations::add (detectorInput, key.getReadPointer (ch), numSamples);
-
-        juce::FloatVectorOperations::multiply (detectorInput, (double) (1.0f / (float) numChannels), numSamples);
-    }
 
     compressor->beginBlock();
     compressor->getDetector().processCrestFactor (detectorInput, numSamples);

@@ -1,4 +1,5 @@
 #include "voicing/Dravik.h"
+#include "dsp/FrameCopy.h"
 #include "dsp/Slices.h"
 #include "dsp/StereoLanes.h"
 
@@ -433,9 +434,7 @@ void Dravik::processWet (juce::AudioBuffer<double>& buffer) noexcept
     // One bad sample would stay in the stages' DC blockers and the filters for
     // good; as silence it passes like any other.
     for (size_t c = 0; c < channels; ++c)
-        for (auto* s = whole.getChannelPointer (c), *end = s + total; s != end; ++s)
-            if (! std::isfinite (*s))
-                *s = 0.0;
+        FrameCopy::zeroNonFinite (whole.getChannelPointer (c), (int) total);
 
     forEachSlice (total, (size_t) spec.maximumBlockSize,
                   [&] (size_t start, size_t length) { processSlice (whole.getSubBlock (start, length)); });
@@ -450,13 +449,31 @@ void Dravik::processSlice (const Block& io) noexcept
     const auto work = prepared (workBuffer, channels, n);
     const auto key = prepared (sideChainBuffer, channels, n);
 
-    key.copyFrom (io);
-
-    // The input drive's gain rides on the copy into the work block.
+    // The key is a copy of the input, and the input drive's gain rides on the
+    // copy into the work block: one pass makes both, two samples at a time.
     const auto inputGain = (double) decibelsToGain (control (Common::inputGain));
+    const auto gains = StereoLanes::both (inputGain);
 
     for (size_t c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::copyWithMultiply (work.getChannelPointer (c), io.getChannelPointer (c), inputGain, n);
+    {
+        const auto* x = io.getChannelPointer (c);
+        auto* k = key.getChannelPointer (c);
+        auto* w = work.getChannelPointer (c);
+        size_t i = 0;
+
+        for (; i + 2 <= n; i += 2)
+        {
+            const auto pair = StereoLanes::loadPair (x + i);
+            pair.storePair (k + i);
+            (pair * gains).storePair (w + i);
+        }
+
+        for (; i < n; ++i)
+        {
+            k[i] = x[i];
+            w[i] = x[i] * inputGain;
+        }
+    }
 
     distort (work, control (inClass), inputSine, inputClip);
     filterSideChain (key);
@@ -494,6 +511,7 @@ void Dravik::processSlice (const Block& io) noexcept
 void Dravik::gainDistortion (const Block& work, float gainDb, float stageClass, Stage sine, Stage clip) noexcept
 {
     work.multiplyBy ((double) decibelsToGain (gainDb));
+
     distort (work, stageClass, sine, clip);
 }
 
@@ -608,29 +626,45 @@ bool Dravik::addsBand (const EqGroupFilters& group) const noexcept
     return isOn (control (group.onId)) && control (group.modeId) == 1.0f && control (group.gainId) != 0.0f;
 }
 
+// The crest analysis's mean of the key comes out of the link's pass when both run.
 void Dravik::linkSideChain (const Block& key) noexcept
 {
+    crestKeyLinked = false;
+
     if (! isOn (control (link)) || key.getNumChannels() != 2)
         return;
 
+    crestKeyLinked = automaticTimes();
     linkChannels (key.getChannelPointer (0), key.getChannelPointer (1), key.getNumSamples(),
-                  (double) (control (linkPercent) / 100.0f));
+                  (double) (control (linkPercent) / 100.0f), crestKeyLinked ? crestKey.getWritePointer (0) : nullptr);
+}
+
+bool Dravik::automaticTimes() const noexcept
+{
+    return isOn (control (autoAttack)) || isOn (control (autoRelease));
 }
 
 // Each channel moves the share of the way towards the two channels' mean. Two
 // samples of a channel side by side; halving is exact, as a multiply or a division.
-void Dravik::linkChannels (double* s0, double* s1, size_t n, double p) noexcept
+// The linked channels' mean, (left + right) * 0.5 as an add and a scaling pass
+// give it, comes out of the same pass where asked for.
+void Dravik::linkChannels (double* s0, double* s1, size_t n, double p, double* mean) noexcept
 {
     const auto share = StereoLanes::both (p), one = StereoLanes::both (1.0), half = StereoLanes::both (0.5);
     size_t i = 0;
 
     for (; i + 2 <= n; i += 2)
     {
-        const auto a = StereoLanes::load (s0 + i, s0 + i + 1) + one;
-        const auto b = StereoLanes::load (s1 + i, s1 + i + 1) + one;
+        const auto a = StereoLanes::loadPair (s0 + i) + one;
+        const auto b = StereoLanes::loadPair (s1 + i) + one;
         const auto m = (a + b) * half;
-        (share * (m - a) + a - one).store (s0 + i, s0 + i + 1);
-        (share * (m - b) + b - one).store (s1 + i, s1 + i + 1);
+        const auto linkedA = share * (m - a) + a - one;
+        const auto linkedB = share * (m - b) + b - one;
+        linkedA.storePair (s0 + i);
+        linkedB.storePair (s1 + i);
+
+        if (mean != nullptr)
+            ((linkedA + linkedB) * half).storePair (mean + i);
     }
 
     for (; i < n; ++i)
@@ -640,6 +674,9 @@ void Dravik::linkChannels (double* s0, double* s1, size_t n, double p) noexcept
         const auto m = (a + b) / 2.0;
         s0[i] = p * (m - a) + a - 1.0;
         s1[i] = p * (m - b) + b - 1.0;
+
+        if (mean != nullptr)
+            mean[i] = (s0[i] + s1[i]) * 0.5;
     }
 }
 
@@ -659,15 +696,19 @@ void Dravik::compress (const Block& work, const Block& key) noexcept
     {
         // The crest analysis hears the mean of the key's channels.
         auto* mean = crestKey.getWritePointer (0);
-        const auto* first = key.getChannelPointer (0);
-        std::copy (first, first + n, mean);
 
-        if (channels > 1)
+        if (! crestKeyLinked)
         {
-            for (size_t c = 1; c < channels; ++c)
-                juce::FloatVectorOperations::add (mean, key.getChannelPointer (c), (int) n);
+            const auto* first = key.getChannelPointer (0);
+            std::copy (first, first + n, mean);
 
-            juce::FloatVectorOperations::multiply (mean, (double) (1.0f / (float) channels), (int) n);
+            if (channels > 1)
+            {
+                for (size_t c = 1; c < channels; ++c)
+                    juce::FloatVectorOperations::add (mean, key.getChannelPointer (c), (int) n);
+
+                juce::FloatVectorOperations::multiply (mean, (double) (1.0f / (float) channels), (int) n);
+            }
         }
 
         detector.processCrestFactor (mean, (int) n);
@@ -715,9 +756,9 @@ void Dravik::mixAndScale (double* out, const double* wet, size_t n, double drySh
 
     for (; i + 2 <= n; i += 2)
     {
-        const auto mixed = wetLanes * StereoLanes::load (wet + i, wet + i + 1)
-                           + dry * StereoLanes::load (out + i, out + i + 1);
-        (mixed * master * trim).store (out + i, out + i + 1);
+        const auto mixed = wetLanes * StereoLanes::loadPair (wet + i)
+                           + dry * StereoLanes::loadPair (out + i);
+        (mixed * master * trim).storePair (out + i);
     }
 
     for (; i < n; ++i)
@@ -734,9 +775,9 @@ void Dravik::addAndScale (double* out, const double* more, const double* less, s
 
     for (; i + 2 <= n; i += 2)
     {
-        const auto difference = StereoLanes::load (more + i, more + i + 1) - StereoLanes::load (less + i, less + i + 1);
-        const auto added = StereoLanes::load (out + i, out + i + 1) + difference * makeUpLanes;
-        (added * master * trim).store (out + i, out + i + 1);
+        const auto difference = StereoLanes::loadPair (more + i) - StereoLanes::loadPair (less + i);
+        const auto added = StereoLanes::loadPair (out + i) + difference * makeUpLanes;
+        (added * master * trim).storePair (out + i);
     }
 
     for (; i < n; ++i)

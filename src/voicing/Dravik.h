@@ -148,8 +148,10 @@ public:
         double master, trim;
     };
 
-    /** Each of two key channels moved the share p of the way towards their mean. */
-    static void linkChannels (double* left, double* right, size_t numSamples, double p) noexcept;
+    /** Each of two key channels moved the share p of the way towards their mean;
+        mean, when given, receives the linked channels' mean, (left + right) * 0.5. */
+    static void linkChannels (double* left, double* right, size_t numSamples, double p,
+                              double* mean = nullptr) noexcept;
     /** out = ((1 - dryShare) * wet + dryShare * out) * master * trim. */
     static void mixAndScale (double* out, const double* wet, size_t numSamples, double dryShare,
                              OutputGains output) noexcept;
@@ -194,6 +196,7 @@ private:
     void applyEqGroups (const Block& work, const Block& key, size_t numSamples) noexcept;
     bool addsBand (const EqGroupFilters& group) const noexcept;
     void linkSideChain (const Block& key) noexcept;
+    bool automaticTimes() const noexcept;
     void compress (const Block& work, const Block& key) noexcept;
     void applySoul (const Block& work) noexcept;
     void driftSaturation() noexcept;
@@ -216,6 +219,8 @@ private:
     std::array<EqGroupFilters, numEqGroups> eqGroups;
 
     juce::AudioBuffer<double> workBuffer, sideChainBuffer, crestKey, o2BufferA, o2BufferB;
+    // Whether this slice's link pass has left the crest analysis's mean in crestKey.
+    bool crestKeyLinked = false;
     float o2MakeUp = 1.0f;
 
     float lastSaturationDrift = -1.0f, lastEqDrift = -1.0f;

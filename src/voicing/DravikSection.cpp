@@ -19,6 +19,15 @@ void DravikSection::process (juce::AudioBuffer<double>& block) noexcept
 void DravikSection::processSlice (juce::AudioBuffer<double>& block, int start, int numSamples) noexcept
 {
     const auto channels = sectionBuffer.getNumChannels();
+
+    // A block with the prepared channels runs in place, without the copies.
+    if (block.getNumChannels() == channels)
+    {
+        juce::AudioBuffer<double> inPlace (block.getArrayOfWritePointers(), channels, start, numSamples);
+        processTrimmed (inPlace);
+        return;
+    }
+
     juce::AudioBuffer<double> slice (sectionBuffer.getArrayOfWritePointers(), channels, 0, numSamples);
 
     for (int c = 0; c < channels; ++c)
@@ -29,13 +38,16 @@ void DravikSection::processSlice (juce::AudioBuffer<double>& block, int start, i
             slice.clear (c, 0, numSamples);
     }
 
-    {
-        juce::ScopedNoDenormals noDenormals;
-        const auto trimDb = dravik.getControl (Dravik::inTrim);
-        slice.applyGain ((double) juce::Decibels::decibelsToGain (trimDb, -100.0f));
-        dravik.processWet (slice);
-    }
+    processTrimmed (slice);
 
     for (int c = 0; c < std::min (channels, block.getNumChannels()); ++c)
         block.copyFrom (c, start, slice, c, 0, numSamples);
+}
+
+void DravikSection::processTrimmed (juce::AudioBuffer<double>& slice) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto trimDb = dravik.getControl (Dravik::inTrim);
+    slice.applyGain ((double) juce::Decibels::decibelsToGain (trimDb, -100.0f));
+    dravik.processWet (slice);
 }

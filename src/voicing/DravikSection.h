@@ -26,6 +26,7 @@ public:
 
 private:
     void processSlice (juce::AudioBuffer<double>& block, int start, int numSamples) noexcept;
+    void processTrimmed (juce::AudioBuffer<double>& slice) noexcept;
 
     Dravik& dravik;
     juce::AudioBuffer<double> sectionBuffer;

@@ -2,6 +2,7 @@
 #include "dsp/Slices.h"
 
 #include "dsp/RampTarget.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,32 @@ void filterChannels (TptFilter& filter, const Block& b) noexcept
 }
 
 int stepOf (float value) noexcept { return (int) std::trunc (value); }
+
+// first = second = source * gain, channel by channel, two samples at a time
+// (first and second may be one block, or the source itself).
+void scaleInto (const Block& source, double gain, const Block& first, const Block& second) noexcept
+{
+    const auto gains = StereoLanes::both (gain);
+    const auto n = (int) source.getNumSamples();
+
+    for (size_t c = 0; c < source.getNumChannels(); ++c)
+    {
+        const auto* x = source.getChannelPointer (c);
+        auto* a = first.getChannelPointer (c);
+        auto* b = second.getChannelPointer (c);
+        int i = 0;
+
+        for (; i + 2 <= n; i += 2)
+        {
+            const auto y = StereoLanes::loadPair (x + i) * gains;
+            y.storePair (a + i);
+            y.storePair (b + i);
+        }
+
+        for (; i < n; ++i)
+            a[i] = b[i] = x[i] * gain;
+    }
+}
 
 // The base corner of the low-pass: the rate-dependent ceiling of its range.
 constexpr double lowPassCeilingBelow88k = 21000.0;
@@ -463,10 +490,10 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     auto wet = block (wetBuffer, numChannels, n);
     auto input = block (inputBuffer, numChannels, n);
 
+    // The trimmed input goes straight into the two working copies; the
+    // host's block is only written again at the end.
     const auto trim = control (trimId);
-    io.multiplyBy ((double) FerrelCurves::gainFromDb (trim));
-    wet.copyFrom (io);
-    input.copyFrom (io);
+    scaleInto (io, (double) FerrelCurves::gainFromDb (trim), wet, input);
 
     processModulation (numChannels, n);
 
@@ -474,13 +501,9 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     const auto shelfBetween = isOn (control (lowShelfOnId));
 
     if (shelfBetween)
-    {
-        tremorFilter.process (wet);
-        processLowShelf (numChannels, n);
-    }
+        processTremorAndLowShelf (numChannels, n);
 
-    processBands (numChannels, n, shelfBetween ? nullptr : &tremorFilter);
-    processHighShelf (numChannels, n);
+    processBandsAndHighShelf (numChannels, n, shelfBetween ? nullptr : &tremorFilter);
     processSoulSection (numChannels, n);
 
     if (isOn (control (highPassOnId)))
@@ -493,16 +516,24 @@ void Ferrel::processSlice (juce::AudioBuffer<double>& buffer, int start, int n) 
     runDrifts();
 
     if (numChannels == 2)
-    {
         processChannelModes (n);
-        processCrossFeed (n);
+
+    const auto trimBack = (double) FerrelCurves::gainFromDb (-trim);
+
+    if (numChannels == 2 && crossFeedRunsWithQuarn())
+    {
+        processCrossFeedAndQuarn (io, trimBack);
     }
+    else
+    {
+        if (numChannels == 2)
+            processCrossFeed (n);
 
-    io.copyFrom (wet);
-    io.multiplyBy ((double) FerrelCurves::gainFromDb (-trim));
+        scaleInto (wet, trimBack, io, io);
 
-    if (numChannels == 2 && isOn (control (quarnAmountId)))
-        processQuarn (io);
+        if (numChannels == 2 && isOn (control (quarnAmountId)))
+            processQuarn (io);
+    }
 
     if (isOn (control (phaseId)))
         io.negate();
@@ -532,6 +563,17 @@ void Ferrel::processModulation (int numChannels, int n) noexcept
 
 // Both shelves are parallel paths: a filtered, scaled copy of the signal added
 // to it (or taken from it).
+Ferrel::LowShelfStep::LowShelfStep (Ferrel& owner) noexcept
+    : shelf (owner.lowShelfFilter), gains (StereoLanes::both ((double) owner.lowShelfGain)),
+      signs (StereoLanes::both (isOn (owner.control (lowShelfCutId)) ? -1.0 : 1.0))
+{
+}
+
+forcedinline StereoLanes Ferrel::LowShelfStep::operator() (StereoLanes x) noexcept
+{
+    return x + signs * shelf.step (gains * x);
+}
+
 void Ferrel::processLowShelf (int numChannels, int n) noexcept
 {
     if (! isOn (control (lowShelfOnId)))
@@ -539,30 +581,71 @@ void Ferrel::processLowShelf (int numChannels, int n) noexcept
 
     const auto channels = (size_t) numChannels;
     double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
-    const auto g = (double) lowShelfGain;
-    const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
 
     if (channels == 2)
     {
-        TptFilter::StereoRun shelf (lowShelfFilter);
-        const auto gains = StereoLanes::both (g), signs = StereoLanes::both (sign);
+        LowShelfStep step (*this);
 
         for (int i = 0; i < n; ++i)
-        {
-            const auto x = StereoLanes::load (w[0] + i, w[1] + i);
-            (x + signs * shelf.step (gains * x)).store (w[0] + i, w[1] + i);
-        }
+            step (StereoLanes::load (w[0] + i, w[1] + i)).store (w[0] + i, w[1] + i);
 
-        shelf.finish();
+        step.finish();
         return;
     }
+
+    const auto g = (double) lowShelfGain;
+    const auto sign = isOn (control (lowShelfCutId)) ? -1.0 : 1.0;
 
     for (int i = 0; i < n && channels == 1; ++i)
         w[0][i] += sign * lowShelfFilter.processSample (0, g * w[0][i]);
 }
 
+// The tremor filter, then the low shelf: on two channels the shelf's filter
+// rides on the tremor filter's loop.
+void Ferrel::processTremorAndLowShelf (int numChannels, int n) noexcept
+{
+    const auto wet = block (wetBuffer, numChannels, n);
+
+    if (numChannels != 2 || ! isOn (control (lowShelfOnId)))
+    {
+        tremorFilter.process (wet);
+        processLowShelf (numChannels, n);
+        return;
+    }
+
+    MSIIR* tremor[] { &tremorFilter };
+    LowShelfStep step (*this);
+    MSIIR::processSeriesThen (tremor, 1, wet, step);
+    step.finish();
+}
+
 // The air band filters the signal with the high shelf already added; both
 // gains glide over one block from the previous block's.
+Ferrel::HighShelfStep::HighShelfStep (Ferrel& owner, int numSamples) noexcept
+    : shelfRun (owner.highShelfFilter), airRun (owner.airFilter),
+      sign (isOn (owner.control (highShelfCutId)) ? -1.0 : 1.0),
+      shelfFrom ((double) owner.lastHighShelfGain), airFrom ((double) owner.lastAirGain),
+      shelfStep (((double) owner.highShelfGain - shelfFrom) / numSamples),
+      airStep (((double) owner.airGain - airFrom) / numSamples)
+{
+}
+
+forcedinline StereoLanes Ferrel::HighShelfStep::operator() (StereoLanes x) noexcept
+{
+    const auto shelf = StereoLanes::both (sign * (shelfFrom + position * shelfStep));
+    const auto air = StereoLanes::both (sign * (airFrom + position * airStep));
+    ++position;
+    x += shelf * shelfRun.step (x);
+    x += air * airRun.step (x);
+    return x;
+}
+
+void Ferrel::HighShelfStep::finish() noexcept
+{
+    shelfRun.finish();
+    airRun.finish();
+}
+
 void Ferrel::processHighShelf (int numChannels, int n) noexcept
 {
     if (! isOn (control (highShelfOnId)))
@@ -570,30 +653,23 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
 
     const auto channels = (size_t) numChannels;
     double* w[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
-    const auto sign = isOn (control (highShelfCutId)) ? -1.0 : 1.0;
-    const auto shelfFrom = (double) lastHighShelfGain, airFrom = (double) lastAirGain;
-    const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
-    const auto airStep = ((double) airGain - airFrom) / n;
 
     if (channels == 2)
     {
-        TptFilter::StereoRun shelfRun (highShelfFilter), airRun (airFilter);
+        HighShelfStep step (*this, n);
 
         for (int i = 0; i < n; ++i)
-        {
-            const auto shelf = StereoLanes::both (sign * (shelfFrom + i * shelfStep));
-            const auto air = StereoLanes::both (sign * (airFrom + i * airStep));
-            auto x = StereoLanes::load (w[0] + i, w[1] + i);
-            x += shelf * shelfRun.step (x);
-            x += air * airRun.step (x);
-            x.store (w[0] + i, w[1] + i);
-        }
+            step (StereoLanes::load (w[0] + i, w[1] + i)).store (w[0] + i, w[1] + i);
 
-        shelfRun.finish();
-        airRun.finish();
+        step.finish();
     }
     else if (channels == 1)
     {
+        const auto sign = isOn (control (highShelfCutId)) ? -1.0 : 1.0;
+        const auto shelfFrom = (double) lastHighShelfGain, airFrom = (double) lastAirGain;
+        const auto shelfStep = ((double) highShelfGain - shelfFrom) / n;
+        const auto airStep = ((double) airGain - airFrom) / n;
+
         for (int i = 0; i < n; ++i)
         {
             const auto shelf = sign * (shelfFrom + i * shelfStep);
@@ -609,12 +685,33 @@ void Ferrel::processHighShelf (int numChannels, int n) noexcept
     lastAirGain = airGain;
 }
 
-// Each band runs its fixed resonance and its main bell; the companion
-// widens the band only for a cut.
-void Ferrel::processBands (int numChannels, int n, MSIIR* leading) noexcept
+// The bands' series, then the high shelf: on two channels the shelf's
+// filters ride on the series' last loop, their recursions beside its.
+void Ferrel::processBandsAndHighShelf (int numChannels, int n, MSIIR* leading) noexcept
 {
-    // The bands' filters run as one series, their recursions overlapping.
     MSIIR* series[10];
+    const auto count = collectBands (series, leading);
+    const auto wet = block (wetBuffer, numChannels, n);
+
+    if (numChannels != 2 || ! isOn (control (highShelfOnId)))
+    {
+        MSIIR::processSeries (series, count, wet);
+        processHighShelf (numChannels, n);
+        return;
+    }
+
+    HighShelfStep step (*this, n);
+    MSIIR::processSeriesThen (series, count, wet, step);
+    step.finish();
+    lastHighShelfGain = highShelfGain;
+    lastAirGain = airGain;
+}
+
+// Each band runs its fixed resonance and its main bell; the companion
+// widens the band only for a cut. The bands' filters (after a leading one)
+// go into one series, their recursions overlapping.
+size_t Ferrel::collectBands (MSIIR** series, MSIIR* leading) noexcept
+{
     size_t count = 0;
 
     if (leading != nullptr)
@@ -633,7 +730,7 @@ void Ferrel::processBands (int numChannels, int n, MSIIR* leading) noexcept
             series[count++] = &band->companion;
     }
 
-    MSIIR::processSeries (series, count, block (wetBuffer, numChannels, n));
+    return count;
 }
 
 void Ferrel::processSoulSection (int numChannels, int n) noexcept
@@ -786,9 +883,7 @@ void Ferrel::processCrossFeed (int n) noexcept
         return;
 
     auto wet = block (wetBuffer, 2, n);
-    auto feed = block (scratchBuffer, 2, n);
-    feed.copyFrom (wet);
-    hwStage.renderBlock (feed);
+    auto feed = saturatedFeed (n);
 
     if (type >= 1 && type <= 4)
     {
@@ -799,33 +894,112 @@ void Ferrel::processCrossFeed (int n) noexcept
         filterChannels (hwFilter, feed);
     }
 
-    feed.multiplyBy (hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0);
-
+    // The feed's level and the crossing in one pass, two samples at a time:
+    // each feed sample scaled, then added to the other channel.
+    const auto level = crossFeedLevel();
+    const auto levels = StereoLanes::both (level);
     auto* w0 = wet.getChannelPointer (0);
     auto* w1 = wet.getChannelPointer (1);
     const auto* f0 = feed.getChannelPointer (0);
     const auto* f1 = feed.getChannelPointer (1);
+    int i = 0;
+
+    for (; i + 2 <= n; i += 2)
+    {
+        (StereoLanes::loadPair (w1 + i) + StereoLanes::loadPair (f0 + i) * levels).storePair (w1 + i);
+        (StereoLanes::loadPair (w0 + i) + StereoLanes::loadPair (f1 + i) * levels).storePair (w0 + i);
+    }
+
+    for (; i < n; ++i)
+    {
+        w1[i] += f0[i] * level;
+        w0[i] += f1[i] * level;
+    }
+}
+
+Block Ferrel::saturatedFeed (int n) noexcept
+{
+    auto feed = block (scratchBuffer, 2, n);
+    feed.copyFrom (block (wetBuffer, 2, n));
+    hwStage.renderBlock (feed);
+    return feed;
+}
+
+double Ferrel::crossFeedLevel() const noexcept
+{
+    return hwLevelDb > -100.0 ? std::pow (10.0, hwLevelDb / 20.0) : 0.0;
+}
+
+// The filtered cross-feed (type 5) followed by the trim back and the Quarn
+// section whose stages are silent (nothing sets their volumes yet) and whose
+// side shelf is off: the feed's filter and the Quarn's side filter then run in
+// one per-sample loop, their recursions side by side.
+bool Ferrel::crossFeedRunsWithQuarn() const noexcept
+{
+    return singlePassEnd && stepOf (control (crossFeedTypeId)) == 5 && isOn (control (quarnAmountId))
+           && ! isOn (control (quarnSideShelfId)) && ! (quarnStageOne.getVolume() > 0.0f)
+           && ! (quarnStageTwo.getVolume() > 0.0f);
+}
+
+// processCrossFeed(), the trim back into out and processQuarn() in one pass,
+// each frame through the same steps in the same order.
+void Ferrel::processCrossFeedAndQuarn (Block& out, double trimBack) noexcept
+{
+    const auto n = (int) out.getNumSamples();
+    const auto feed = saturatedFeed (n);
+    const auto levels = StereoLanes::both (crossFeedLevel()), trims = StereoLanes::both (trimBack);
+    const auto q = quarnStep();
+    const auto* f0 = feed.getChannelPointer (0);
+    const auto* f1 = feed.getChannelPointer (1);
+    const auto* w0 = wetBuffer.getReadPointer (0);
+    const auto* w1 = wetBuffer.getReadPointer (1);
+    auto* l = out.getChannelPointer (0);
+    auto* r = out.getChannelPointer (1);
+    TptFilter::StereoRun hw (hwFilter);
 
     for (int i = 0; i < n; ++i)
     {
-        w1[i] += f0[i];
-        w0[i] += f1[i];
+        const auto crossing = hw.step (StereoLanes::load (f0 + i, f1 + i)) * levels;
+        const auto trimmed = (StereoLanes::load (w0 + i, w1 + i) + crossing.swapped()) * trims;
+        const auto x = trimmed.left(), y = trimmed.right();
+        const auto t = q.feed (quarnFilters[1], x, y);
+        l[i] = x + t * q.driveOut;
+        r[i] = y + t * q.driveOut;
     }
+
+    hw.finish();
 }
 
 // The side path of the Quarn section. Its difference signal is a pure side
 // signal, so the mid it feeds the stages is zero apart from rounding: the
 // section changes the output only at that level. The arithmetic is kept as
 // voiced until the section is given an audible role.
+Ferrel::QuarnStep Ferrel::quarnStep() const noexcept
+{
+    const auto trimGain = FerrelCurves::gainFromDb (control (trimId));
+    const auto satGain = FerrelCurves::gainFromDb (1.9f * control (quarnSatId));
+    return { (double) ((float) std::pow (10.0, -quarnDrive) + trimGain + satGain),
+             (double) ((float) std::pow (10.0, quarnDrive) - trimGain - satGain),
+             std::pow (10.0, -quarnSideGain), std::pow (10.0, quarnSideGain),
+             (double) (float) std::pow (10.0, quarnRise) };
+}
+
+// The signal the Quarn stages get for one frame: the side through its
+// filter, the frame moved to the mid and that, driven in.
+forcedinline double Ferrel::QuarnStep::feed (TptFilter& sideFilter, double l, double r) const noexcept
+{
+    const auto mid = monoMid (l, r);
+    const auto side = sideFilter.processSample (0, (l - r) / 2.0 * sideDown) * sideUp;
+    const auto cLeft = (mid + side - l) * rise;
+    const auto cRight = (mid - side - r) * rise;
+    return monoMid (cLeft, cRight) * driveIn;
+}
+
 void Ferrel::processQuarn (Block& out) noexcept
 {
     const auto n = (int) out.getNumSamples();
-    const auto trimGain = FerrelCurves::gainFromDb (control (trimId));
-    const auto satGain = FerrelCurves::gainFromDb (1.9f * control (quarnSatId));
-    const auto driveIn = (double) ((float) std::pow (10.0, -quarnDrive) + trimGain + satGain);
-    const auto driveOut = (double) ((float) std::pow (10.0, quarnDrive) - trimGain - satGain);
-    const auto sideDown = std::pow (10.0, -quarnSideGain), sideUp = std::pow (10.0, quarnSideGain);
-    const auto rise = (double) (float) std::pow (10.0, quarnRise);
+    const auto q = quarnStep();
+    const auto driveOut = q.driveOut;
     auto* l = out.getChannelPointer (0);
     auto* r = out.getChannelPointer (1);
     auto t = block (scratchBuffer, 2, n);
@@ -833,13 +1007,7 @@ void Ferrel::processQuarn (Block& out) noexcept
     auto* t1 = t.getChannelPointer (1);
 
     for (int i = 0; i < n; ++i)
-    {
-        const auto mid = monoMid (l[i], r[i]);
-        const auto side = quarnFilters[1].processSample (0, (l[i] - r[i]) / 2.0 * sideDown) * sideUp;
-        const auto cLeft = (mid + side - l[i]) * rise;
-        const auto cRight = (mid - side - r[i]) * rise;
-        t0[i] = t1[i] = monoMid (cLeft, cRight) * driveIn;
-    }
+        t0[i] = t1[i] = q.feed (quarnFilters[1], l[i], r[i]);
 
     // A stage at volume 0 hands every sample back unchanged; nothing sets
     // these stages' volumes yet, so they are passed over until something does.

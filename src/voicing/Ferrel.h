@@ -103,6 +103,12 @@ public:
     const MSIIR& getFilter (Filter which) const noexcept;
     double getLowPassLimit() const noexcept { return lpfMaxFreq; }
     const TptFilter& getAirFilter() const noexcept { return airFilter; }
+
+    /** Whether the filtered cross-feed, the trim back and a Quarn section with
+        silent stages run as one per-sample pass, as they do by default; off,
+        they run one after another. Both give the same output bit for bit: the
+        switch is there to compare them. Call while not processing. */
+    void setSinglePassEnd (bool shouldRunAsOne) noexcept { singlePassEnd = shouldRunAsOne; }
     const Losset& getSoulStageA() const noexcept { return soulStageA; }
 
 private:
@@ -135,13 +141,57 @@ private:
     void processLowShelf (int numChannels, int numSamples) noexcept;
     void processHighShelf (int numChannels, int numSamples) noexcept;
     // The bands as one series, after the filter given to lead it (or none).
-    void processBands (int numChannels, int numSamples, MSIIR* leading) noexcept;
+    void processTremorAndLowShelf (int numChannels, int numSamples) noexcept;
+
+    // The low shelf's step on one frame of both channels: a filtered, scaled
+    // copy added to the frame (or taken from it).
+    class LowShelfStep
+    {
+    public:
+        explicit LowShelfStep (Ferrel& owner) noexcept;
+        StereoLanes operator() (StereoLanes x) noexcept;
+        void finish() noexcept { shelf.finish(); }
+
+    private:
+        TptFilter::StereoRun shelf;
+        const StereoLanes gains, signs;
+    };
+
+    size_t collectBands (MSIIR** series, MSIIR* leading) noexcept;
+    void processBandsAndHighShelf (int numChannels, int numSamples, MSIIR* leading) noexcept;
+
+    // The high shelf and air band's step on one frame of both channels, the
+    // gains gliding frame by frame, the filters' states in registers until finish().
+    class HighShelfStep
+    {
+    public:
+        HighShelfStep (Ferrel& owner, int numSamples) noexcept;
+        StereoLanes operator() (StereoLanes x) noexcept;
+        void finish() noexcept;
+
+    private:
+        TptFilter::StereoRun shelfRun, airRun;
+        const double sign, shelfFrom, airFrom, shelfStep, airStep;
+        int position = 0;
+    };
     void processSoulSection (int numChannels, int numSamples) noexcept;
     void processSoulStages (juce::dsp::AudioBlock<double>& block) noexcept;
     void processO2Saturations (juce::dsp::AudioBlock<double>& block) noexcept;
     void processOutputGain (int numChannels, int numSamples) noexcept;
     void processChannelModes (int numSamples) noexcept;
     void processCrossFeed (int numSamples) noexcept;
+    juce::dsp::AudioBlock<double> saturatedFeed (int numSamples) noexcept;
+    double crossFeedLevel() const noexcept;
+    bool crossFeedRunsWithQuarn() const noexcept;
+    void processCrossFeedAndQuarn (juce::dsp::AudioBlock<double>& out, double trimBack) noexcept;
+
+    struct QuarnStep
+    {
+        double driveIn, driveOut, sideDown, sideUp, rise;
+        double feed (TptFilter& sideFilter, double left, double right) const noexcept;
+    };
+
+    QuarnStep quarnStep() const noexcept;
     void processQuarn (juce::dsp::AudioBlock<double>& out) noexcept;
     void processSideShelf (juce::dsp::AudioBlock<double>& out) noexcept;
     void snapFilterStates() noexcept;
@@ -190,6 +240,7 @@ private:
     int osIndex = 0;
 
     std::array<TptFilter, 3> quarnFilters;
+    bool singlePassEnd = true;
     Losset quarnStageOne, quarnStageTwo;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };

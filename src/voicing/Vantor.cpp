@@ -1,5 +1,6 @@
 #include "voicing/Vantor.h"
 #include "dsp/Slices.h"
+#include "dsp/StereoLanes.h"
 
 #include <cmath>
 
@@ -518,21 +519,29 @@ void Vantor::mixDryAndWet (const Block& block, const Block& dry) noexcept
 }
 
 //==============================================================================
-namespace
-{
-enum class Recombination { sumAndDifference, sideIsolated, midIsolated };
-
 // The mid and side scaled by their gains and summed back into left and right
 // (or only the isolated part), then scaled by the gain after: the values that
-// scaling, summing and scaling again in separate passes give.
-void recombineRun (const double* __restrict mid, const double* __restrict side, double* __restrict left,
-                   double* __restrict right, size_t n, double midGain, double sideGain, double after,
-                   Recombination form) noexcept
+// scaling, summing and scaling again in separate passes give. Two neighbouring
+// samples side by side, each through the same steps.
+void Vantor::recombineRun (const double* __restrict mid, const double* __restrict side, double* __restrict left,
+                           double* __restrict right, size_t n, double midGain, double sideGain, double after,
+                           Recombination form) noexcept
 {
+    const auto midGains = StereoLanes::both (midGain), sideGains = StereoLanes::both (sideGain);
+    const auto afterGains = StereoLanes::both (after);
+    size_t i = 0;
+
     switch (form)
     {
         case Recombination::sumAndDifference:
-            for (size_t i = 0; i < n; ++i)
+            for (; i + 2 <= n; i += 2)
+            {
+                const auto m = StereoLanes::loadPair (mid + i) * midGains, s = StereoLanes::loadPair (side + i) * sideGains;
+                ((m + s) * afterGains).storePair (left + i);
+                ((m - s) * afterGains).storePair (right + i);
+            }
+
+            for (; i < n; ++i)
             {
                 const auto m = mid[i] * midGain, s = side[i] * sideGain;
                 left[i] = (m + s) * after;
@@ -540,7 +549,14 @@ void recombineRun (const double* __restrict mid, const double* __restrict side, 
             }
             break;
         case Recombination::sideIsolated:
-            for (size_t i = 0; i < n; ++i)
+            for (; i + 2 <= n; i += 2)
+            {
+                const auto s = StereoLanes::loadPair (side + i) * sideGains;
+                (s * afterGains).storePair (left + i);
+                (s.negated() * afterGains).storePair (right + i);
+            }
+
+            for (; i < n; ++i)
             {
                 const auto s = side[i] * sideGain;
                 left[i] = s * after;
@@ -548,16 +564,34 @@ void recombineRun (const double* __restrict mid, const double* __restrict side, 
             }
             break;
         case Recombination::midIsolated:
-            for (size_t i = 0; i < n; ++i)
+            for (; i + 2 <= n; i += 2)
+            {
+                const auto m = StereoLanes::loadPair (mid + i) * midGains * afterGains;
+                m.storePair (left + i);
+                m.storePair (right + i);
+            }
+
+            for (; i < n; ++i)
                 left[i] = right[i] = mid[i] * midGain * after;
             break;
     }
 }
 
-void splitRun (const double* __restrict left, const double* __restrict right, double* __restrict mid,
-               double* __restrict side, size_t n, double gain) noexcept
+// Two neighbouring samples side by side, each through the plain steps.
+void Vantor::splitRun (const double* __restrict left, const double* __restrict right, double* __restrict mid,
+                       double* __restrict side, size_t n, double gain) noexcept
 {
-    for (size_t i = 0; i < n; ++i)
+    const auto gains = StereoLanes::both (gain), half = StereoLanes::both (0.5);
+    size_t i = 0;
+
+    for (; i + 2 <= n; i += 2)
+    {
+        const auto l = StereoLanes::loadPair (left + i) * gains, r = StereoLanes::loadPair (right + i) * gains;
+        ((l + r) * half).roundedToFloat().storePair (mid + i);
+        ((l - r) * half).storePair (side + i);
+    }
+
+    for (; i < n; ++i)
     {
         const auto l = left[i] * gain, r = right[i] * gain;
         // The mid is kept at single precision, as the voicing was tuned with.
@@ -565,7 +599,6 @@ void splitRun (const double* __restrict left, const double* __restrict right, do
         side[i] = (l - r) / 2.0;
     }
 }
-} // namespace
 
 void Vantor::splitMidSide (const Block& block, size_t numSamples, double gain) noexcept
 {
@@ -725,16 +758,23 @@ void Vantor::OrvaneDIEngine (const Block& b) noexcept
     if (lowKind == 1.0f)
         series[count++] = &bellOne;
 
-    MSIIR::processSeries (series, count, b);
-
     if (highKind == 1.0f)
     {
+        MSIIR::processSeries (series, count, b);
         addParallelBands (b, lowKind == 0.0f, false, false);
         bellTwo.process (b);
         addParallelBands (b, false, false, air);
     }
+    else if (b.getNumChannels() == 2 && (lowKind == 0.0f || highKind == 0.0f || air))
+    {
+        // The parallel bands ride on the series' loop.
+        ParallelBandsStep bands (*this, parallelBandGains (lowKind == 0.0f, highKind == 0.0f, air));
+        MSIIR::processSeriesThen (series, count, b, bands);
+        bands.finish();
+    }
     else
     {
+        MSIIR::processSeries (series, count, b);
         addParallelBands (b, lowKind == 0.0f, highKind == 0.0f, air);
     }
 
@@ -785,18 +825,29 @@ void Vantor::driftDIBell() noexcept
 // Each band adds its filter's response to the signal as it leaves the band
 // before: the low shelf's low-pass, the high shelf's high-pass, the air band's
 // high-pass, in this order.
+Vantor::ParallelBandGains Vantor::parallelBandGains (bool lowShelf, bool highShelf, bool air) const noexcept
+{
+    return { lowShelf ? (double) control (lowBandGain) : 0.0, highShelf ? (double) control (highBandGain) : 0.0,
+             air ? (double) decibelsToGainFloored (control (airGainDb)) : 0.0, lowShelf, highShelf, air };
+}
+
 void Vantor::addParallelBands (const Block& block, bool lowShelf, bool highShelf, bool air) noexcept
 {
     if (! (lowShelf || highShelf || air))
         return;
 
-    const auto lowGain = lowShelf ? (double) control (lowBandGain) : 0.0;
-    const auto highGain = highShelf ? (double) control (highBandGain) : 0.0;
-    const auto airGain = air ? (double) decibelsToGainFloored (control (airGainDb)) : 0.0;
+    const auto gains = parallelBandGains (lowShelf, highShelf, air);
 
     if (block.getNumChannels() == 2)
     {
-        addParallelBandsStereo (block, lowGain, highGain, airGain, lowShelf, highShelf, air);
+        ParallelBandsStep step (*this, gains);
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            step (StereoLanes::load (left + i, right + i)).store (left + i, right + i);
+
+        step.finish();
         return;
     }
 
@@ -809,42 +860,40 @@ void Vantor::addParallelBands (const Block& block, bool lowShelf, bool highShelf
             auto x = samples[i];
 
             if (lowShelf)
-                x += lowGain * lowShelfFilter.processSample (c, x);
+                x += gains.low * lowShelfFilter.processSample (c, x);
             if (highShelf)
-                x += highGain * highShelfFilter.processSample (c, x);
+                x += gains.high * highShelfFilter.processSample (c, x);
             if (air)
-                x += airGain * airFilter.processSample (c, x);
+                x += gains.air * airFilter.processSample (c, x);
 
             samples[i] = x;
         }
     }
 }
 
-// addParallelBands() on both channels at once, in two lanes: the same
-// operations in the same order on each channel.
-void Vantor::addParallelBandsStereo (const Block& block, double lowGain, double highGain, double airGain,
-                                     bool lowShelf, bool highShelf, bool air) noexcept
+// The parallel bands on both channels at once, in two lanes: the same
+// operations in the same order on each channel as the one-channel loop.
+Vantor::ParallelBandsStep::ParallelBandsStep (Vantor& owner, const ParallelBandGains& gains) noexcept
+    : low (owner.lowShelfFilter), high (owner.highShelfFilter), airBand (owner.airFilter),
+      lowGains (StereoLanes::both (gains.low)), highGains (StereoLanes::both (gains.high)),
+      airGains (StereoLanes::both (gains.air)), lowOn (gains.lowOn), highOn (gains.highOn), airOn (gains.airOn)
 {
-    auto* left = block.getChannelPointer (0);
-    auto* right = block.getChannelPointer (1);
-    TptFilter::StereoRun low (lowShelfFilter), high (highShelfFilter), airBand (airFilter);
-    const auto lowGains = StereoLanes::both (lowGain), highGains = StereoLanes::both (highGain),
-               airGains = StereoLanes::both (airGain);
+}
 
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        auto x = StereoLanes::load (left + i, right + i);
+forcedinline StereoLanes Vantor::ParallelBandsStep::operator() (StereoLanes x) noexcept
+{
+    if (lowOn)
+        x += lowGains * low.step (x);
+    if (highOn)
+        x += highGains * high.step (x);
+    if (airOn)
+        x += airGains * airBand.step (x);
 
-        if (lowShelf)
-            x += lowGains * low.step (x);
-        if (highShelf)
-            x += highGains * high.step (x);
-        if (air)
-            x += airGains * airBand.step (x);
+    return x;
+}
 
-        x.store (left + i, right + i);
-    }
-
+void Vantor::ParallelBandsStep::finish() noexcept
+{
     low.finish();
     high.finish();
     airBand.finish();

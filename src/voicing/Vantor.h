@@ -119,6 +119,19 @@ public:
     const Losset& getSatStageTwo() const noexcept { return satStageTwo; }
     const Losset& getDIStage() const noexcept     { return diStage; }
 
+    //==========================================================================
+    // The mid/side passes, two samples at a time, each sample through the plain
+    // steps; public for the tests that hold them to those steps.
+    enum class Recombination { sumAndDifference, sideIsolated, midIsolated };
+
+    /** mid = (float) ((l + r) / 2), side = (l - r) / 2, with l and r the inputs times gain. */
+    static void splitRun (const double* left, const double* right, double* mid, double* side, size_t numSamples,
+                          double gain) noexcept;
+    /** m = mid * midGain, s = side * sideGain; left = (m + s) * after, right = (m - s) * after,
+        or (s * after, -s * after) with the side isolated, or (m * after) twice with the mid isolated. */
+    static void recombineRun (const double* mid, const double* side, double* left, double* right, size_t numSamples,
+                              double midGain, double sideGain, double after, Recombination form) noexcept;
+
 private:
     using SVF = TptFilter;
     using FrameworkOversampler = juce::dsp::Oversampling<double>;
@@ -153,8 +166,28 @@ private:
     void driftDIBell() noexcept;
     float drawDrift() noexcept;
     void addParallelBands (const Block& block, bool lowShelf, bool highShelf, bool air) noexcept;
-    void addParallelBandsStereo (const Block& block, double lowGain, double highGain, double airGain, bool lowShelf,
-                                 bool highShelf, bool air) noexcept;
+    struct ParallelBandGains
+    {
+        double low, high, air;
+        bool lowOn, highOn, airOn;
+    };
+
+    // The parallel bands' step on one frame of both channels, their filters'
+    // states in registers until finish().
+    class ParallelBandsStep
+    {
+    public:
+        ParallelBandsStep (Vantor& owner, const ParallelBandGains& gains) noexcept;
+        StereoLanes operator() (StereoLanes x) noexcept;
+        void finish() noexcept;
+
+    private:
+        TptFilter::StereoRun low, high, airBand;
+        const StereoLanes lowGains, highGains, airGains;
+        const bool lowOn, highOn, airOn;
+    };
+
+    ParallelBandGains parallelBandGains (bool lowShelf, bool highShelf, bool air) const noexcept;
 
     static bool endsFinite (const Block& block) noexcept;
     void clearFilterStates() noexcept;

@@ -538,4 +538,48 @@ namespace
             EXPECT_EQ (processor.compOutGain->getTargetGain() == 0.0, c.silent) << c.db;
         }
     }
+
+    // The input peak meters take each channel's largest magnitude in the RMS
+    // pass: the level the framework's magnitude gives, to the last bit, also
+    // where a square overflows (a sum that is not finite hands the peak back
+    // to the framework), for peaks of either sign anywhere in the block.
+    TEST (MeterPeakExactness, PeaksAreTheFrameworksMagnitudes)
+    {
+        const auto levelOf = [] (double magnitude)
+        {
+            if (! (magnitude > 0.0) || ! std::isfinite (magnitude))
+                return -100.0;
+
+            return (double) (float) juce::jmax (20.0 * std::log10 (magnitude), -100.0);
+        };
+
+        struct Case { double left, right; int at; };
+
+        for (const auto c : { Case { -0.73, 0.41, 0 }, Case { 0.2, -0.9999, 511 }, Case { 1.0e-2, -3.0e-2, 200 },
+                              Case { 0.0, 0.0, 5 }, Case { -1.0e200, 2.0, 77 }, Case { 0.5, 3.0e170, 300 } })
+        {
+            PluginProcessor processor;
+            processor.prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<double> block (2, 512);
+            juce::Random random (3);
+
+            for (int i = 0; i < 512; ++i)
+            {
+                block.setSample (0, i, c.left == 0.0 ? 0.0 : (random.nextDouble() - 0.5) * std::abs (c.left));
+                block.setSample (1, i, c.right == 0.0 ? 0.0 : (random.nextDouble() - 0.5) * std::abs (c.right));
+            }
+
+            block.setSample (0, c.at, c.left);
+            block.setSample (1, 511 - c.at, c.right);
+            const auto left = block.getMagnitude (0, 0, 512), right = block.getMagnitude (1, 0, 512);
+
+            // A level below the meter's resting value leaves the reading there.
+            const auto restL = processor.getMeterLevel (Meter::peakInL), restR = processor.getMeterLevel (Meter::peakInR);
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+
+            EXPECT_EQ (processor.getMeterLevel (Meter::peakInL), juce::jmax (restL, levelOf (left))) << c.left;
+            EXPECT_EQ (processor.getMeterLevel (Meter::peakInR), juce::jmax (restR, levelOf (right))) << c.right;
+        }
+    }
 }

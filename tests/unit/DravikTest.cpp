@@ -806,15 +806,26 @@ TEST_P (DravikExactness, LinkMixAndO2PassesGiveThePlainSteps)
         auto fastLeft = left, fastRight = right, plainLeft = left, plainRight = right;
         Dravik::linkChannels (fastLeft.data(), fastRight.data(), n, p);
 
+        // The mean as a copy, an add and a scaling pass by 1/2 give it.
+        auto meanLeft = left, meanRight = right;
+        std::vector<double> fastMean (n), plainMean (n);
+        Dravik::linkChannels (meanLeft.data(), meanRight.data(), n, p, fastMean.data());
+
         for (size_t i = 0; i < n; ++i)
         {
             const auto a = left[i] + 1.0, b = right[i] + 1.0, m = (a + b) / 2.0;
             plainLeft[i] = p * (m - a) + a - 1.0;
             plainRight[i] = p * (m - b) + b - 1.0;
+            plainMean[i] = plainLeft[i];
+            plainMean[i] += plainRight[i];
+            plainMean[i] *= (double) (1.0f / 2.0f);
         }
 
         expectSame (fastLeft, plainLeft);
         expectSame (fastRight, plainRight);
+        expectSame (meanLeft, plainLeft);
+        expectSame (meanRight, plainRight);
+        expectSame (fastMean, plainMean);
     }
 
     for (const auto dryShare : { 0.25, 0.0, 1.0 })

@@ -1145,3 +1145,39 @@ TEST (UnityGainExactness, QuietVectorsGetTheFullComputationsGains)
                 EXPECT_EQ (aloneGains[1], 1.0f); // a floor above unity still leaves at most 1
             }
 }
+
+// The run reports the first gain it leaves to the plain form (an envelope
+// whose power lies beyond the vector form's range, or the part of a run too
+// short for a whole vector), so the holder starts its plain pass there: no
+// marked gain may lie before it, and it must be one.
+TEST (PlainFormStartExactness, FirstMarkedGainIsTheOneReported)
+{
+    CompressorKernels::GainCurve curve {};
+    curve.thresholdGain = 0.1;
+    curve.thresholdInverse = 10.0;
+    curve.exponent = -0.75f;
+    curve.logThresholdInverse = std::log (10.0);
+    curve.rangeDb = 100.0;
+    curve.floorGain = 1.0e-5f;
+
+    for (const int n : { 64, 61, 3, 0 })
+        for (const int huge : { -1, 0, 5, 37, 60, 63 })
+            for (const auto steady : { 0.5, 0.01 }) // acting, or unity everywhere else
+            {
+                std::vector<double> envelopes ((size_t) n, steady), levels ((size_t) n), rounded ((size_t) n);
+                std::vector<float> gains ((size_t) n);
+
+                if (huge >= 0 && huge < n)
+                    envelopes[(size_t) huge] = 1.0e300;
+
+                const auto reported = CompressorKernels::gainRun (curve, envelopes.data(), gains.data(), levels.data(),
+                                                                  rounded.data(), n);
+                int firstMarked = n;
+
+                for (int i = n - 1; i >= 0; --i)
+                    if (std::isnan (gains[(size_t) i]))
+                        firstMarked = i;
+
+                ASSERT_EQ (reported, firstMarked) << n << ", " << huge << ", " << steady;
+            }
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -875,4 +877,45 @@ TEST (FerrelPath, OutputDoesNotDependOnTheBlockSizes)
                 ASSERT_NEAR (out[i], reference[i], 1e-12) << "sample " << i << ", " << slices.size() << " slice sizes";
         }
     }
+}
+
+// The filtered cross-feed, the trim back and the Quarn side path (its stages
+// silent, its side shelf off, as in every set that has them) in one pass give
+// what the three passes give, bit for bit, with a trim and at the sets' own
+// cross-feed and Quarn settings.
+TEST (FerrelSinglePassExactness, CrossFeedTrimAndQuarnGiveTheSeparatePassesOutput)
+{
+    for (const auto set : { VoicingSet::OmbraX8T1, VoicingSet::CreskX8T2 })
+        for (const auto trim : { 0.0f, -4.5f })
+        {
+            SCOPED_TRACE (std::string (Voicing::getVoicingSetData (set).name) + " trim " + std::to_string (trim));
+            ASSERT_EQ (setValue (set, Ferrel::crossFeedTypeId), 5.0f);
+            ASSERT_NE (setValue (set, Ferrel::quarnAmountId), 0.0f);
+
+            Rig single (48000.0, set, { { Ferrel::trimId, trim } }), separate (48000.0, set, { { Ferrel::trimId, trim } });
+            ASSERT_EQ (single.ferrel.getControl (Ferrel::quarnSideShelfId), 0.0f);
+            separate.ferrel.setSinglePassEnd (false);
+            juce::Random random (17);
+
+            for (int b = 0; b < 12; ++b)
+            {
+                const auto n = b % 4 == 3 ? 77 : blockSize;
+                juce::AudioBuffer<double> one (2, n);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        one.setSample (ch, i, (random.nextDouble() * 2.0 - 1.0) * (ch == 0 ? 0.5 : 0.2));
+
+                auto two = one;
+                single.process (one);
+                separate.process (two);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto a = one.getSample (ch, i), c = two.getSample (ch, i);
+                        ASSERT_EQ (std::memcmp (&a, &c, sizeof a), 0) << b << ", " << ch << ", " << i << ": " << a << " vs " << c;
+                    }
+            }
+        }
 }

@@ -1,3 +1,4 @@
+#include "dsp/MSIIR.h"
 #include "dsp/MatchedZ.h"
 #include "dsp/SmacoreFilter.h"
 #include "dsp/StereoSectionSeries.h"
@@ -375,5 +376,81 @@ TEST (PunchExactness, GivesTheBandsInTurnBitForBit)
                         }
                     },
                     ReferenceForms::nameOf (signal) + " at " + std::to_string ((int) rate) + " Hz");
+            }
+}
+
+namespace
+{
+// Two equal chains of filters: a series of MSIIR filters (first-order ones
+// among them, which run on their own) and a state-variable filter after it.
+struct TailedChain
+{
+    explicit TailedChain (const std::vector<MSIIR::FilterType>& types, double rate)
+    {
+        tail.setType (TptFilter::Type::highPass);
+        tail.prepare (rate);
+        tail.setCutoffFrequency (180.0);
+        tail.setResonance (0.9);
+
+        for (size_t k = 0; k < types.size(); ++k)
+        {
+            auto& f = *filters.emplace_back (std::make_unique<MSIIR> (types[k]));
+            f.prepare ({ rate, 512, 2 }, 0);
+            f.setFilterFreq (300.0f * (float) (k + 1), -1.0f);
+            f.setQValue (0.8f + 0.3f * (float) k, -1.0f);
+            f.setQGain (k % 2 == 0 ? 2.5f : 0.4f, -1.0f);
+            f.updateCoefficients();
+        }
+    }
+
+    std::vector<MSIIR*> series()
+    {
+        std::vector<MSIIR*> all;
+
+        for (auto& f : filters)
+            all.push_back (f.get());
+
+        return all;
+    }
+
+    std::vector<std::unique_ptr<MSIIR>> filters;
+    TptFilter tail;
+};
+} // namespace
+
+// The tail in the series' last loop against the series, then the tail's own pass.
+TEST (SeriesTailExactness, GivesTheSeriesThenTheTailBitForBit)
+{
+    using T = MSIIR::FilterType;
+    const std::vector<std::vector<T>> chains {
+        {}, { T::peak }, { T::firstOrderLowPass }, { T::peak, T::firstOrderHighPass },
+        { T::firstOrderLowPass, T::peak, T::lowPass, T::peak, T::highPass, T::peak, T::peak, T::peak },
+    };
+
+    for (const auto& types : chains)
+        for (auto rate : rates)
+            for (auto signal : allSignals)
+            {
+                TailedChain fast (types, rate), plain (types, rate);
+                juce::AudioBuffer<double> source (2, 2000);
+                ReferenceForms::fill (source, signal, 9);
+
+                compareInBlocks (source, 333,
+                    [&] (juce::AudioBuffer<double>& b, int)
+                    {
+                        auto filters = fast.series();
+                        TptFilter::StereoRun run (fast.tail);
+                        auto step = [&run] (StereoLanes x) { return run.step (x); };
+                        MSIIR::processSeriesThen (filters.data(), filters.size(), juce::dsp::AudioBlock<double> (b), step);
+                        run.finish();
+                    },
+                    [&] (juce::AudioBuffer<double>& b, int)
+                    {
+                        auto filters = plain.series();
+                        MSIIR::processSeries (filters.data(), filters.size(), juce::dsp::AudioBlock<double> (b));
+                        plain.tail.processStereo (b.getWritePointer (0), b.getWritePointer (1), (size_t) b.getNumSamples());
+                    },
+                    ReferenceForms::nameOf (signal) + ", " + std::to_string (types.size()) + " filters at "
+                        + std::to_string ((int) rate) + " Hz");
             }
 }

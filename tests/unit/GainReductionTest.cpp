@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -61,6 +63,41 @@ namespace
         return cases;
     }
 
+    // The product form one gain at a time: four partial products taking the
+    // gains in turn, the rest into the first, one logarithm per 32 gains.
+    double plainProductSumDb (const std::vector<float>& gains)
+    {
+        double logSum = 0.0;
+        int floored = 0;
+
+        for (size_t start = 0; start < gains.size(); start += 32)
+        {
+            const auto end = std::min (gains.size(), start + 32);
+            double partial[4] { 1.0, 1.0, 1.0, 1.0 };
+            auto i = start;
+
+            const auto factor = [&floored] (float g)
+            {
+                if (g >= 1.0e-5f)
+                    return (double) g;
+
+                ++floored;
+                return 1.0;
+            };
+
+            for (; i + 4 <= end; i += 4)
+                for (size_t k = 0; k < 4; ++k)
+                    partial[k] *= factor (gains[i + k]);
+
+            for (; i < end; ++i)
+                partial[0] *= factor (gains[i]);
+
+            logSum += std::log10 ((partial[0] * partial[1]) * (partial[2] * partial[3]));
+        }
+
+        return 20.0 * logSum - 100.0 * (double) floored;
+    }
+
     class GainReductionExactness : public ::testing::TestWithParam<GainsCase> {};
 }
 
@@ -79,6 +116,10 @@ TEST_P (GainReductionExactness, ProductLogarithmsGiveThePerGainSum)
 
     const auto plain = (double) ReferenceForms::plainGainReductionSumDb (gains.data(), n);
     EXPECT_NEAR (sum, plain, std::ldexp ((double) n, -22) * std::abs (exact) + 1.0e-6 * n);
+
+    // Two partial products per vector give the one-at-a-time products' bits.
+    const auto products = plainProductSumDb (gains);
+    EXPECT_EQ (std::memcmp (&sum, &products, sizeof sum), 0) << sum << " vs " << products;
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, GainReductionExactness, ::testing::ValuesIn (gainsCases()));

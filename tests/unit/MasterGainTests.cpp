@@ -95,7 +95,9 @@ TEST (GainRampExactness, GivesEachSampleItsOwnGainBitForBit)
     const double specials[] = { 0.0, -0.0, 1e-310, -3e-320, 1.0, -1.0, 1e300,
                                 std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
     const std::pair<double, double> ramps[] = { { 1.0, 1.0 }, { 1.0, 0.5 }, { 0.0, 2.0 }, { 1.2589254117941673, 0.1 },
-                                                { 100.0, 0.0 }, { 0.0, 0.0 }, { 1e-30, 3.0 } };
+                                                { 100.0, 0.0 }, { 0.0, 0.0 }, { 1e-30, 3.0 },
+                                                // Steady gains take the constant pass, a negative zero the ramp.
+                                                { 0.5, 0.5 }, { -0.0, -0.0 }, { -2.0, -2.0 }, { 1e30, 1e30 } };
     juce::Random random (99);
 
     for (const auto& [from, to] : ramps)

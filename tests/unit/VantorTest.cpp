@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -673,5 +674,91 @@ TEST (Vantor, OddBlockSizesAndOddPreparations)
 
         juce::AudioBuffer<double> noChannels;
         vantor.processWet (noChannels);
+    }
+}
+
+namespace
+{
+// Signals with signed zeros, subnormals, huge values and values that round
+// differently to single precision, at lengths with and without an odd tail.
+std::vector<double> midSideValues (int seed, size_t n)
+{
+    juce::Random random (seed);
+    const double specials[] { -0.0, 0.0, 1.0e-310, -3.0e300, 1.0 + 1.0e-12, -1.0, 0.1 };
+    std::vector<double> v (n);
+
+    for (size_t i = 0; i < n; ++i)
+        v[i] = i % 5 == 4 ? specials[(i / 5) % std::size (specials)]
+                          : (random.nextDouble() * 2.0 - 1.0) * std::pow (10.0, random.nextInt ({ -6, 3 }));
+
+    return v;
+}
+
+void expectSameBits (const std::vector<double>& fast, const std::vector<double>& plain)
+{
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ (std::memcmp (&fast[i], &plain[i], sizeof (double)), 0) << i << ": " << fast[i] << " vs " << plain[i];
+}
+} // namespace
+
+// The two-sample passes against the plain per-sample steps.
+TEST (VantorMidSideExactness, SplitAndRecombineGiveThePlainSteps)
+{
+    using Form = Vantor::Recombination;
+
+    for (const size_t n : std::initializer_list<size_t> { 0, 1, 2, 7, 512 })
+    {
+        const auto left = midSideValues (1, n), right = midSideValues (2, n);
+
+        for (const auto gain : { 1.0, 0.7071067811865476, -2.5 })
+        {
+            std::vector<double> mid (n), side (n), plainMid (n), plainSide (n);
+            Vantor::splitRun (left.data(), right.data(), mid.data(), side.data(), n, gain);
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto l = left[i] * gain, r = right[i] * gain;
+                plainMid[i] = (double) (float) ((l + r) / 2.0);
+                plainSide[i] = (l - r) / 2.0;
+            }
+
+            expectSameBits (mid, plainMid);
+            expectSameBits (side, plainSide);
+        }
+
+        for (const auto form : { Form::sumAndDifference, Form::sideIsolated, Form::midIsolated })
+        {
+            const double midGain = 1.3, sideGain = 0.0, after = -0.75;
+            std::vector<double> outLeft (n), outRight (n), plainLeft (n), plainRight (n);
+
+            for (const auto sides : { sideGain, 0.6 })
+            {
+                Vantor::recombineRun (left.data(), right.data(), outLeft.data(), outRight.data(), n, midGain, sides,
+                                      after, form);
+
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const auto m = left[i] * midGain, s = right[i] * sides;
+
+                    if (form == Form::sumAndDifference)
+                    {
+                        plainLeft[i] = (m + s) * after;
+                        plainRight[i] = (m - s) * after;
+                    }
+                    else if (form == Form::sideIsolated)
+                    {
+                        plainLeft[i] = s * after;
+                        plainRight[i] = -s * after;
+                    }
+                    else
+                    {
+                        plainLeft[i] = plainRight[i] = left[i] * midGain * after;
+                    }
+                }
+
+                expectSameBits (outLeft, plainLeft);
+                expectSameBits (outRight, plainRight);
+            }
+        }
     }
 }
