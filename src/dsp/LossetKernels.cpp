@@ -21,42 +21,47 @@ namespace HWY_NAMESPACE
 namespace hn = hwy::HWY_NAMESPACE;
 
 using SingleRounding::HWY_NAMESPACE::demoteToFloat;
-using SingleRounding::HWY_NAMESPACE::roundToFloat;
 
+// Every single-precision step of the plain form (the drive, the clamp, the
+// gain and the dry weight) runs as a single-precision vector operation, which
+// rounds as the plain form does; only the cubic steps run in double precision,
+// rounded to single precision after each as the plain form's cast rounds them.
 void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
     const auto lanes = (int) hn::Lanes (d);
 
-    const auto one = hn::Set (d, 1.0), minusOne = hn::Set (d, -1.0);
+    const auto one = hn::Set (d, 1.0);
     const auto oneAndAHalf = hn::Set (d, 1.5);
     const auto thirdHigh = hn::Set (d, 0x1.5p-2), thirdLow = hn::Set (d, 1.0 / 192.0);
-    const auto wideGain = hn::Set (d, (double) gain);
+    const auto oneF = hn::Set (df, 1.0f), minusOneF = hn::Set (df, -1.0f), gainF = hn::Set (df, gain);
+
+    // squareThird() in vector form: the division's result without a division.
+    const auto cubicStep = [&] (auto a)
+    {
+        const auto square = hn::Mul (a, a);
+        const auto curve = hn::Sub (one, hn::Add (hn::Mul (square, thirdHigh), hn::Mul (square, thirdLow)));
+        return demoteToFloat (df, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
+    };
 
     int i = 0;
 
     for (; i + lanes <= numSamples; i += lanes)
     {
         const auto x = hn::LoadU (d, samples + i);
-        const auto v = hn::PromoteTo (d, hn::LoadU (df, volumes + i));
-        const auto drive = roundToFloat (d, hn::Mul (v, roundToFloat (d, x)));
+        const auto v = hn::LoadU (df, volumes + i);
+        const auto drive = hn::Mul (v, demoteToFloat (df, x));
 
         // The same clamp as the plain form, so NaN passes through.
-        auto a = hn::IfThenElse (hn::Lt (drive, minusOne), minusOne,
-                                 hn::IfThenElse (hn::Lt (one, drive), one, drive));
+        const auto clamped = hn::IfThenElse (hn::Lt (drive, minusOneF), minusOneF,
+                                             hn::IfThenElse (hn::Lt (oneF, drive), oneF, drive));
 
-        // squareThird() in vector form: the division's result without a division.
-        for (int step = 0; step < 3; ++step)
-        {
-            const auto square = hn::Mul (a, a);
-            const auto curve = hn::Sub (one, hn::Add (hn::Mul (square, thirdHigh), hn::Mul (square, thirdLow)));
-            a = roundToFloat (d, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
-        }
-
-        const auto shaped = roundToFloat (d, hn::Mul (a, wideGain));
-        const auto dry = roundToFloat (d, hn::Sub (one, v));
-        hn::StoreU (hn::Add (hn::Mul (dry, x), shaped), d, samples + i);
+        const auto first = cubicStep (hn::PromoteTo (d, clamped));
+        const auto second = cubicStep (hn::PromoteTo (d, first));
+        const auto shaped = hn::Mul (cubicStep (hn::PromoteTo (d, second)), gainF);
+        const auto dry = hn::PromoteTo (d, hn::Sub (oneF, v));
+        hn::StoreU (hn::Add (hn::Mul (dry, x), hn::PromoteTo (d, shaped)), d, samples + i);
     }
 
     for (; i < numSamples; ++i)
@@ -80,23 +85,21 @@ void DriveRun (const float* volumes, const double* samples, float* drive, int nu
         drive[i] = volumes[i] * (float) samples[i];
 }
 
+// The single-precision steps as single-precision vector operations.
 void SineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
                    int numSamples, float gain)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
     const auto lanes = (int) hn::Lanes (d);
-    const auto one = hn::Set (d, 1.0), wideGain = hn::Set (d, (double) gain);
+    const auto oneF = hn::Set (df, 1.0f), gainF = hn::Set (df, gain);
     int i = 0;
 
     for (; i + lanes <= numSamples; i += lanes)
     {
-        const auto v = hn::PromoteTo (d, hn::LoadU (df, volumes + i));
-        const auto blocked = roundToFloat (d, hn::Sub (hn::PromoteTo (d, hn::LoadU (df, shaped + i)),
-                                                       hn::PromoteTo (d, hn::LoadU (df, lowPassed + i))));
-        const auto wet = roundToFloat (d, hn::Mul (blocked, wideGain));
-        const auto dry = roundToFloat (d, hn::Sub (one, v));
-        hn::StoreU (hn::Add (hn::Mul (dry, hn::LoadU (d, samples + i)), wet), d, samples + i);
+        const auto wet = hn::Mul (hn::Sub (hn::LoadU (df, shaped + i), hn::LoadU (df, lowPassed + i)), gainF);
+        const auto dry = hn::PromoteTo (d, hn::Sub (oneF, hn::LoadU (df, volumes + i)));
+        hn::StoreU (hn::Add (hn::Mul (dry, hn::LoadU (d, samples + i)), hn::PromoteTo (d, wet)), d, samples + i);
     }
 
     for (; i < numSamples; ++i)
