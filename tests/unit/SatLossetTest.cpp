@@ -1120,6 +1120,9 @@ namespace
                 case 2:  x[(size_t) i] = 0.0f; break;                                                   // silence
                 case 3:  x[(size_t) i] = (random.nextFloat() - 0.5f) * 1.0e-40f; break;               // denormals
                 case 4:  x[(size_t) i] = (i / 7) % 2 == 0 ? 1.0f : -1.0f; break;                       // full scale
+                case 5:  x[(size_t) i] = i == n - 3 ? std::numeric_limits<float>::infinity()
+                                       : i == 70 ? std::numeric_limits<float>::quiet_NaN()
+                                                 : random.nextFloat() - 0.5f; break;                   // a lone special
                 default: x[(size_t) i] = i % 53 == 5 ? std::numeric_limits<float>::quiet_NaN()
                                        : i % 61 == 9 ? -std::numeric_limits<float>::infinity()
                                                      : random.nextFloat() * 3.0e38f; break;           // specials
@@ -1130,14 +1133,66 @@ namespace
     }
 }
 
-// The run forms of the one-pole DC blocker (one, two and four filters side by
-// side, a fused multiply-add on the recursion where the processor has one)
-// against process() sample by sample: bit for bit, because the pole and the
-// state are single-precision values whose product double precision holds
-// exactly (at most 48 significant bits, and no exponent of two floats' product
-// leaves double's normal range). Starting states at single precision's
-// extremes (the largest value, the smallest normal and subnormal) put that at
-// the edges, with full-width poles (from the exponential) and a pole of 1.
+// The run forms of the one-pole DC blocker (one to eight filters side by side,
+// in pairs of vector lanes where the number is even, a fused multiply-add on
+// the recursion where the processor has one) against process() sample by
+// sample: bit for bit, because the pole and the state are single-precision
+// values whose product double precision holds exactly (at most 48 significant
+// bits, and no exponent of two floats' product leaves double's normal range).
+// Starting states at single precision's extremes (the largest value, the
+// smallest normal and subnormal) put that at the edges, with full-width poles
+// (from the exponential) and a pole of 1. The filters of one call see
+// different kinds of input, so a special in one filter's chunk meets finite
+// inputs in the others'.
+namespace
+{
+    template <size_t NumFilters>
+    void expectRunsGiveTheStepsResults (float corner, double rate, float startState, int firstKind, int n)
+    {
+        OnePoleLP plain[NumFilters], fast[NumFilters];
+        std::vector<float> inputs[NumFilters], expected[NumFilters], runs[NumFilters];
+        OnePoleLP* filters[NumFilters];
+        const float* inputPointers[NumFilters];
+        float* runPointers[NumFilters];
+
+        for (size_t k = 0; k < NumFilters; ++k)
+        {
+            for (auto* filter : { &plain[k], &fast[k] })
+            {
+                filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
+                filter->setState (startState * (1.0f - 0.125f * (float) k));
+            }
+
+            const auto kind = (firstKind + (int) k) % 7;
+            inputs[k] = blockerInput (kind, n, 3 + (juce::int64) k);
+            expected[k].resize ((size_t) n);
+            runs[k].resize ((size_t) n);
+
+            for (int i = 0; i < n; ++i)
+                expected[k][(size_t) i] = plain[k].process (inputs[k][(size_t) i]);
+
+            filters[k] = &fast[k];
+            inputPointers[k] = inputs[k].data();
+            runPointers[k] = runs[k].data();
+        }
+
+        OnePoleLP::processRuns (filters, inputPointers, runPointers, n);
+
+        for (size_t k = 0; k < NumFilters; ++k)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto e = expected[k][(size_t) i], r = runs[k][(size_t) i];
+                ASSERT_TRUE (std::memcmp (&e, &r, sizeof e) == 0 || (std::isnan (e) && std::isnan (r)))
+                    << NumFilters << " filters, filter " << k << ", first kind " << firstKind << ", rate " << rate
+                    << ", sample " << i << ": " << e << " vs " << r;
+            }
+
+            ASSERT_EQ (plain[k].getState(), fast[k].getState()) << NumFilters << " filters, filter " << k;
+        }
+    }
+}
+
 TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
 {
     for (const auto& [corner, rate] : { std::pair { 20.0f, 44100.0 }, std::pair { 11.0f, 96000.0 },
@@ -1145,66 +1200,15 @@ TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
                                         std::pair { 0.0f, 48000.0 } })
     for (const auto startState : { -0.1f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::min(),
                                    std::numeric_limits<float>::denorm_min() })
+    for (int kind = 0; kind < 7; ++kind)
+    for (const auto n : { 1, 3, 63, 64, 130, 1000 })
     {
-        for (int kind = 0; kind < 6; ++kind)
-        {
-            for (const auto n : { 1, 63, 64, 1000 })
-            {
-                OnePoleLP plain[4], fast[4];
-                std::vector<float> inputs[4], expected[4], runs[4];
-
-                for (int k = 0; k < 4; ++k)
-                {
-                    for (auto* filter : { &plain[k], &fast[k] })
-                    {
-                        filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
-                        filter->setState (startState * (1.0f - 0.25f * (float) k));
-                    }
-
-                    inputs[k] = blockerInput (kind, n, 3 + k);
-                    expected[k].resize ((size_t) n);
-                    runs[k].resize ((size_t) n);
-
-                    for (int i = 0; i < n; ++i)
-                        expected[k][(size_t) i] = plain[k].process (inputs[k][(size_t) i]);
-                }
-
-                // One alone, a pair, one alone; and all four side by side.
-                fast[0].processRun (inputs[0].data(), runs[0].data(), n);
-                OnePoleLP::processRunPair (fast[1], fast[2], inputs[1].data(), inputs[2].data(), runs[1].data(),
-                                           runs[2].data(), n);
-                fast[3].processRun (inputs[3].data(), runs[3].data(), n);
-
-                OnePoleLP quad[4];
-                std::vector<float> quadRuns[4];
-
-                for (int k = 0; k < 4; ++k)
-                {
-                    quad[k].setPole (plain[k].getPole());
-                    quad[k].setState (startState * (1.0f - 0.25f * (float) k));
-                    quadRuns[k].resize ((size_t) n);
-                }
-
-                OnePoleLP::processRuns ({ &quad[0], &quad[1], &quad[2], &quad[3] },
-                                        { inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data() },
-                                        { quadRuns[0].data(), quadRuns[1].data(), quadRuns[2].data(), quadRuns[3].data() }, n);
-
-                for (int k = 0; k < 4; ++k)
-                {
-                    for (int i = 0; i < n; ++i)
-                    {
-                        const auto e = expected[k][(size_t) i];
-                        for (const auto r : { runs[k][(size_t) i], quadRuns[k][(size_t) i] })
-                            ASSERT_TRUE (std::memcmp (&e, &r, sizeof e) == 0 || (std::isnan (e) && std::isnan (r)))
-                                << "filter " << k << ", kind " << kind << ", rate " << rate << ", sample " << i
-                                << ": " << e << " vs " << r;
-                    }
-
-                    EXPECT_EQ (plain[k].getState(), fast[k].getState());
-                    EXPECT_EQ (plain[k].getState(), quad[k].getState());
-                }
-            }
-        }
+        expectRunsGiveTheStepsResults<1> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<2> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<3> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<4> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<6> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<8> (corner, rate, startState, kind, n);
     }
 }
 
