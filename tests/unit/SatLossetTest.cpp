@@ -941,12 +941,24 @@ namespace
         std::vector<SeriesStage> stages;
         Signal signal;
         int numChannels, blockSize;
+        std::vector<SeriesStage> pair {}; // hot chain's two stages, then the cool chain's
     };
 
     void PrintTo (const SeriesCase& c, std::ostream* os)
     {
+        const auto name = [] (SeriesStage stage)
+        {
+            return stage == SeriesStage::sine ? "sine " : stage == SeriesStage::clip ? "clip " : "passing ";
+        };
+
         for (const auto stage : c.stages)
-            *os << (stage == SeriesStage::sine ? "sine " : stage == SeriesStage::clip ? "clip " : "passing ");
+            *os << name (stage);
+
+        if (! c.pair.empty())
+            *os << "then the pair ";
+
+        for (const auto stage : c.pair)
+            *os << name (stage);
 
         *os << "signal " << (int) c.signal << ", " << c.numChannels << " channels, blocks of " << c.blockSize;
     }
@@ -960,16 +972,18 @@ namespace
     {
         constexpr double rate = 48000.0;
         std::vector<std::unique_ptr<Losset>> stages;
+        auto kinds = c.stages;
+        kinds.insert (kinds.end(), c.pair.begin(), c.pair.end());
 
-        for (size_t k = 0; k < c.stages.size(); ++k)
+        for (size_t k = 0; k < kinds.size(); ++k)
         {
             auto& stage = *stages.emplace_back (std::make_unique<Losset>());
-            stage.setStageType (c.stages[k] == SeriesStage::sine ? StageType::sineCascade : StageType::clipCascade);
+            stage.setStageType (kinds[k] == SeriesStage::sine ? StageType::sineCascade : StageType::clipCascade);
 
-            if (c.stages[k] != SeriesStage::passing)
-                stage.setVolume (0.9f - 0.2f * (float) k);
+            if (kinds[k] != SeriesStage::passing)
+                stage.setVolume (0.9f - 0.1f * (float) k);
 
-            stage.prepare (rate, 20.0f - 3.0f * (float) k);
+            stage.prepare (rate, 20.0f - 2.0f * (float) k);
         }
 
         const auto total = (int) (0.1 * rate);
@@ -984,7 +998,7 @@ namespace
             {
                 const auto at = (int) (k + 1) * total / (int) (stages.size() + 2);
 
-                if (c.stages[k] != SeriesStage::passing && start <= at && at < start + c.blockSize)
+                if (kinds[k] != SeriesStage::passing && start <= at && at < start + c.blockSize)
                     stages[k]->setVolume (k % 2 == 0 ? 0.0f : 1.0f);
             }
 
@@ -1051,6 +1065,119 @@ namespace
 
 INSTANTIATE_TEST_SUITE_P (Table, LossetSeriesExactness, ::testing::ValuesIn (seriesCases()));
 
+namespace
+{
+    class LossetSeriesThenPairExactness : public ::testing::TestWithParam<SeriesCase> {};
+
+    constexpr double seriesGain = 0.98855309465693886, pairGain = 0.99945;
+
+    template <typename Stages>
+    Losset::ParallelPair pairOf (Stages& stages, size_t first)
+    {
+        return { { stages[first].get(), stages[first + 1].get() }, { stages[first + 2].get(), stages[first + 3].get() },
+                 pairGain };
+    }
+
+    bool pairCanRunAfterTheSeries (const SeriesCase& c)
+    {
+        return c.numChannels >= 2 && c.pair[0] != SeriesStage::sine && c.pair[2] != SeriesStage::sine;
+    }
+}
+
+// The series, its gain and the parallel pair in one pass against each stage's
+// own call in turn and the pair's sum written out: bit for bit, the recursions
+// of up to six sine stages interleaved, further channels left as they are.
+// Where the pair cannot follow in the same pass nothing is rendered.
+TEST_P (LossetSeriesThenPairExactness, SeriesThenPairGivesTheCallsInTurn)
+{
+    const auto& c = GetParam();
+    const auto numSeries = c.stages.size();
+    const auto inTurn = renderSeriesCase (c, [&] (auto& stages, const juce::dsp::AudioBlock<double>& block)
+    {
+        if (! pairCanRunAfterTheSeries (c))
+            return;
+
+        for (size_t k = 0; k < numSeries; ++k)
+            stages[k]->renderBlock (block);
+
+        const auto n = (int) block.getNumSamples();
+        juce::AudioBuffer<double> hot (2, n), cool (2, n);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* x = block.getChannelPointer ((size_t) ch);
+            juce::FloatVectorOperations::multiply (x, seriesGain, n);
+            hot.copyFrom (ch, 0, x, n);
+            cool.copyFrom (ch, 0, x, n);
+        }
+
+        const auto pair = pairOf (stages, numSeries);
+
+        for (int k = 0; k < 2; ++k)
+        {
+            pair.hot[k]->renderBlock (juce::dsp::AudioBlock<double> (hot));
+            pair.cool[k]->renderBlock (juce::dsp::AudioBlock<double> (cool));
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* x = block.getChannelPointer ((size_t) ch);
+
+            for (int i = 0; i < n; ++i)
+                x[i] = pairGain * ((hot.getSample (ch, i) - cool.getSample (ch, i)) + x[i]);
+        }
+    });
+    const auto together = renderSeriesCase (c, [&] (auto& stages, const juce::dsp::AudioBlock<double>& block)
+    {
+        const auto pair = pairOf (stages, numSeries);
+        bool rendered = false;
+
+        switch (numSeries)
+        {
+            case 1:  rendered = Losset::renderSeriesThenPair ({ stages[0].get() }, seriesGain, pair, block); break;
+            case 2:  rendered = Losset::renderSeriesThenPair ({ stages[0].get(), stages[1].get() }, seriesGain, pair, block); break;
+            case 3:  rendered = Losset::renderSeriesThenPair ({ stages[0].get(), stages[1].get(), stages[2].get() },
+                                                              seriesGain, pair, block); break;
+            default: rendered = Losset::renderSeriesThenPair ({ stages[0].get(), stages[1].get(), stages[2].get(),
+                                                                stages[3].get() }, seriesGain, pair, block); break;
+        }
+
+        ASSERT_EQ (rendered, pairCanRunAfterTheSeries (c));
+    });
+
+    expectBitIdentical (inTurn, together);
+}
+
+namespace
+{
+    std::vector<SeriesCase> seriesThenPairCases()
+    {
+        using S = SeriesStage;
+        const std::vector<S> o2 { S::clip, S::sine, S::clip, S::sine };
+        std::vector<SeriesCase> cases;
+
+        // The drive chain: a stage, Soul, then O2.
+        for (const auto signal : { Signal::noise, Signal::sine, Signal::silence, Signal::denormals, Signal::overdriven })
+            for (const auto blockSize : { 512, 200, 37, 1, 4096 })
+                cases.push_back ({ { S::sine, S::clip, S::sine }, signal, 2, blockSize, o2 });
+
+        // Ferrel's Soul and O2; six and two recursions at once; passing and clip-only pairs.
+        cases.push_back ({ { S::clip, S::sine }, Signal::noise, 2, 129, o2 });
+        cases.push_back ({ { S::sine, S::sine, S::sine, S::sine }, Signal::sine, 2, 300, o2 });
+        cases.push_back ({ { S::clip }, Signal::noise, 2, 512, o2 });
+        cases.push_back ({ { S::sine }, Signal::fullScale, 2, 512, { S::passing, S::sine, S::clip, S::clip } });
+        cases.push_back ({ { S::clip, S::clip }, Signal::noise, 2, 512, { S::clip, S::clip, S::clip, S::passing } });
+        cases.push_back ({ { S::sine, S::clip, S::sine }, Signal::noise, 3, 100, o2 });
+
+        // Not in one pass: a chain that starts with a sine stage, one channel.
+        cases.push_back ({ { S::sine, S::clip, S::sine }, Signal::noise, 2, 512, { S::clip, S::sine, S::sine, S::clip } });
+        cases.push_back ({ { S::sine, S::clip, S::sine }, Signal::noise, 1, 512, o2 });
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LossetSeriesThenPairExactness, ::testing::ValuesIn (seriesThenPairCases()));
+
 // The drive chain's entry: a stage and then Soul, in one pass, is the stage's
 // own call followed by Soul's.
 TEST (LossetSeriesExactness, SoulAfterAStageGivesTheStageThenSoul)
@@ -1097,6 +1224,69 @@ TEST (LossetSeriesExactness, SoulAfterAStageGivesTheStageThenSoul)
     const auto inTurn = render (false), together = render (true);
 
     for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ (0, std::memcmp (inTurn.getReadPointer (ch), together.getReadPointer (ch),
+                                   sizeof (double) * (size_t) inTurn.getNumSamples()))
+            << "channel " << ch;
+}
+
+// The drive chain's whole saturation: a stage, Soul and O2 in one pass, against
+// the stage, Soul's and O2's own calls, on a buffer with a third channel.
+TEST (LossetSeriesExactness, SoulAndO2TogetherGiveSoulThenO2)
+{
+    auto render = [] (bool together)
+    {
+        Losset stage;
+        Soul soul (nullptr, nullptr);
+        O2 o2 (nullptr, nullptr);
+        stage.setStageType (StageType::sineCascade);
+        soul.getFirst().setStageType (StageType::sineCascade);
+        soul.getSecond().setStageType (StageType::clipCascade);
+
+        for (int k = 0; k < O2::numStages; ++k)
+            o2.getStage (k).setStageType (k < 2 ? StageType::clipCascade : StageType::sineCascade);
+
+        stage.prepare (48000.0, 11.0f);
+        soul.prepare (48000.0);
+        o2.prepare (48000.0);
+        o2.setOutputGain (0.9995f);
+
+        for (auto* s : { &stage, &soul.getFirst(), &soul.getSecond(), &o2.getStage (0), &o2.getStage (2) })
+            s->setVolume (0.3f);
+
+        o2.getStage (1).setVolume (0.5f);
+        o2.getStage (3).setVolume (0.6f);
+
+        juce::AudioBuffer<double> buffer (3, 4800);
+
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            const auto signal = makeSignal (Signal::noise, 48000.0, buffer.getNumSamples(), ch);
+            std::copy (signal.begin(), signal.end(), buffer.getWritePointer (ch));
+        }
+
+        for (int start = 0; start < buffer.getNumSamples(); start += 480)
+        {
+            juce::AudioBuffer<double> part (buffer.getArrayOfWritePointers(), 3, start, 480);
+
+            if (start == 2400)
+                o2.getStage (3).setVolume (0.1f);
+
+            if (together)
+            {
+                soul.processAfterThen (stage, o2, part);
+                continue;
+            }
+
+            soul.processAfter (stage, part);
+            o2.process (part);
+        }
+
+        return buffer;
+    };
+
+    const auto inTurn = render (false), together = render (true);
+
+    for (int ch = 0; ch < 3; ++ch)
         ASSERT_EQ (0, std::memcmp (inTurn.getReadPointer (ch), together.getReadPointer (ch),
                                    sizeof (double) * (size_t) inTurn.getNumSamples()))
             << "channel " << ch;
