@@ -188,7 +188,10 @@ void Losset::renderRuns (double* const* samples, const int* channels, int numCha
 
 void Losset::clipRun (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept
 {
-    float volumes[runLength];
+    float volumes[numChannels][runLength];
+    const float* volumeRuns[numChannels];
+    double* sampleRuns[numChannels];
+    auto numRuns = 0;
 
     for (int i = 0; i < numChannelsToRender; ++i)
     {
@@ -196,9 +199,13 @@ void Losset::clipRun (double* const* samples, const int* channels, int numChanne
         if (isSilentVolume (channels[i]))
             continue;
 
-        fillVolumes (channels[i], volumes, numSamples);
-        LossetKernels::clipCascadeBlendRun (volumes, samples[i], numSamples, kGainCompensate);
+        fillVolumes (channels[i], volumes[numRuns], numSamples);
+        volumeRuns[numRuns] = volumes[numRuns];
+        sampleRuns[numRuns++] = samples[i];
     }
+
+    if (numRuns > 0)
+        LossetKernels::clipCascadeBlendRuns (volumeRuns, sampleRuns, numRuns, numSamples, kGainCompensate);
 }
 
 void Losset::renderBlock (const juce::dsp::AudioBlock<double>& block) noexcept
@@ -522,6 +529,9 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
     // At volume 0 every finite sample drives the cascade with 0: its output is
     // the constant for silence, and only the DC blocker moves.
     static const auto silentShape = LossetKernels::sineCascade (0.0f);
+    float drive[numChannels][runLength];
+    bool driven[numChannels] {};
+    auto numDriven = 0;
 
     for (int c = 0; c < numChannelsToRender; ++c)
     {
@@ -535,10 +545,25 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
             continue;
         }
 
-        float drive[runLength];
-        LossetKernels::driveRun (run.volumes[c], x, drive, numSamples);
-        LossetKernels::sineCascadeRun (drive, run.shaped[c], numSamples);
+        LossetKernels::driveRun (run.volumes[c], x, drive[c], numSamples);
+        driven[c] = true;
+        ++numDriven;
     }
+
+    // Both channels' whole runs in one call, which gives the two calls' results:
+    // a run's length is a multiple of every target's vector length, so the
+    // vectors fall where the two calls would put them.
+    static_assert (runLength % 16 == 0);
+
+    if (numDriven == numChannels && numSamples == runLength)
+    {
+        LossetKernels::sineCascadeRun (drive[0], run.shaped[0], numChannels * runLength);
+        return;
+    }
+
+    for (int c = 0; c < numChannelsToRender; ++c)
+        if (driven[c])
+            LossetKernels::sineCascadeRun (drive[c], run.shaped[c], numSamples);
 }
 
 void Losset::blockSineRun (const int* channels, int numChannelsToRender, int numSamples, SineRun& run) noexcept

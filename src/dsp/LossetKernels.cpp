@@ -26,7 +26,9 @@ using SingleRounding::HWY_NAMESPACE::demoteToFloat;
 // gain and the dry weight) runs as a single-precision vector operation, which
 // rounds as the plain form does; only the cubic steps run in double precision,
 // rounded to single precision after each as the plain form's cast rounds them.
-void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain)
+// Runs side by side give the cascade's long chain of steps company.
+template <int NumRuns>
+void blendRuns (const float* const* volumes, double* const* samples, int numSamples, float gain)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
@@ -45,12 +47,10 @@ void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
         return demoteToFloat (df, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
     };
 
-    int i = 0;
-
-    for (; i + lanes <= numSamples; i += lanes)
+    const auto blend = [&] (const float* volume, double* sample)
     {
-        const auto x = hn::LoadU (d, samples + i);
-        const auto v = hn::LoadU (df, volumes + i);
+        const auto x = hn::LoadU (d, sample);
+        const auto v = hn::LoadU (df, volume);
         const auto drive = hn::Mul (v, demoteToFloat (df, x));
 
         // The same clamp as the plain form, so NaN passes through.
@@ -61,11 +61,28 @@ void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples,
         const auto second = cubicStep (hn::PromoteTo (d, first));
         const auto shaped = hn::Mul (cubicStep (hn::PromoteTo (d, second)), gainF);
         const auto dry = hn::PromoteTo (d, hn::Sub (oneF, v));
-        hn::StoreU (hn::Add (hn::Mul (dry, x), hn::PromoteTo (d, shaped)), d, samples + i);
-    }
+        hn::StoreU (hn::Add (hn::Mul (dry, x), hn::PromoteTo (d, shaped)), d, sample);
+    };
 
-    for (; i < numSamples; ++i)
-        samples[i] = clipCascadeBlend (volumes[i], samples[i], gain);
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+        for (int r = 0; r < NumRuns; ++r)
+            blend (volumes[r] + i, samples[r] + i);
+
+    for (int r = 0; r < NumRuns; ++r)
+        for (int j = i; j < numSamples; ++j)
+            samples[r][j] = clipCascadeBlend (volumes[r][j], samples[r][j], gain);
+}
+
+void ClipCascadeBlendRuns (const float* const* volumes, double* const* samples, int numRuns, int numSamples,
+                           float gain)
+{
+    if (numRuns == 2)
+        blendRuns<2> (volumes, samples, numSamples, gain);
+    else
+        for (int r = 0; r < numRuns; ++r)
+            blendRuns<1> (volumes + r, samples + r, numSamples, gain);
 }
 
 void DriveRun (const float* volumes, const double* samples, float* drive, int numSamples)
@@ -198,7 +215,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace LossetKernels
 {
-HWY_EXPORT (ClipCascadeBlendRun);
+HWY_EXPORT (ClipCascadeBlendRuns);
 HWY_EXPORT (SineCascadeRun);
 HWY_EXPORT (DriveRun);
 HWY_EXPORT (SineBlendRun);
@@ -222,7 +239,13 @@ void sineBlendRun (const float* volumes, const float* shaped, const float* lowPa
 
 void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (ClipCascadeBlendRun) (volumes, samples, numSamples, gain);
+    clipCascadeBlendRuns (&volumes, &samples, 1, numSamples, gain);
+}
+
+void clipCascadeBlendRuns (const float* const* volumes, double* const* samples, int numRuns, int numSamples,
+                           float gain) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ClipCascadeBlendRuns) (volumes, samples, numRuns, numSamples, gain);
 }
 
 void sineCascadeRun (const float* input, float* shaped, int numSamples) noexcept

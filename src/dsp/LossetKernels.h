@@ -69,6 +69,11 @@ inline float sineCascade (float x) noexcept
 /** samples[i] := clipCascadeBlend (volumes[i], samples[i], gain) for a run. */
 void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain) noexcept;
 
+/** clipCascadeBlendRun() on one or two runs (samples[r] with volumes[r]) of one
+    length, side by side. */
+void clipCascadeBlendRuns (const float* const* volumes, double* const* samples, int numRuns, int numSamples,
+                           float gain) noexcept;
+
 /** drive[i] := volumes[i] * (float) samples[i]: the shaper's input, in single precision. */
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept;
 

@@ -789,7 +789,8 @@ TEST (LossetDriveExactness, DriveRunRoundsLikeTheCastAtAndBeyondTheRange)
 }
 
 // The vector clip blend against the plain one over a sweep of drives through
-// and past the clamp, specials and several volumes: bit for bit.
+// and past the clamp, specials and several volumes: bit for bit, one run alone
+// and two side by side (the second reversed, at another volume).
 TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
 {
     std::vector<double> samples;
@@ -806,18 +807,30 @@ TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
                           std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min() })
         samples.push_back (special);
 
+    const std::vector<double> reversed (samples.rbegin(), samples.rend());
+    const auto expectPlainBlend = [] (const std::vector<double>& input, float volume, const std::vector<double>& run)
+    {
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const auto plain = LossetKernels::clipCascadeBlend (volume, input[i], kGainCompensate);
+            ASSERT_TRUE (std::memcmp (&plain, &run[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (run[i])))
+                << input[i] << " at volume " << volume << ": " << plain << " vs " << run[i];
+        }
+    };
+
     for (const auto volume : { 1.0f, 0.6f, 0.023f, 0.0f })
     {
-        const std::vector<float> volumes (samples.size(), volume);
+        const std::vector<float> volumes (samples.size(), volume), otherVolumes (samples.size(), 1.0f - volume);
         auto run = samples;
         LossetKernels::clipCascadeBlendRun (volumes.data(), run.data(), (int) run.size(), kGainCompensate);
+        expectPlainBlend (samples, volume, run);
 
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            const auto plain = LossetKernels::clipCascadeBlend (volume, samples[i], kGainCompensate);
-            ASSERT_TRUE (std::memcmp (&plain, &run[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (run[i])))
-                << samples[i] << " at volume " << volume << ": " << plain << " vs " << run[i];
-        }
+        auto first = samples, second = reversed;
+        const float* volumeRuns[] { volumes.data(), otherVolumes.data() };
+        double* sampleRuns[] { first.data(), second.data() };
+        LossetKernels::clipCascadeBlendRuns (volumeRuns, sampleRuns, 2, (int) first.size(), kGainCompensate);
+        expectPlainBlend (samples, volume, first);
+        expectPlainBlend (reversed, 1.0f - volume, second);
     }
 }
 
@@ -929,6 +942,43 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LossetPairExactness, ::testing::ValuesIn (pairCases()));
+
+// A stereo run of a sine stage shapes both channels in one vector call; it
+// must give what the two channels' own calls give, bit for bit: with drives
+// past the vector sine's range in some vectors, and a fade to silence that
+// ends inside a run, after which the silent shape takes over.
+TEST (LossetSineExactness, StereoRunsGiveTheChannelsOwnRuns)
+{
+    for (const auto signal : { Signal::noise, Signal::overdriven, Signal::denormals })
+    {
+        Losset stereo, mono;
+
+        for (auto* stage : { &stereo, &mono })
+        {
+            stage->setStageType (StageType::sineCascade);
+            stage->setVolume (0.8f);
+            stage->prepare (48000.0, 20.0f);
+        }
+
+        auto left = makeSignal (signal, 48000.0, 9600, 0), right = makeSignal (signal, 48000.0, 9600, 1);
+        auto monoLeft = left, monoRight = right;
+
+        for (int start = 0; start < 9600; start += 512)
+        {
+            // The 50 ms ramp from 0.8 to 0 ends at sample 3072 + 2400, inside a run.
+            if (start == 3072)
+                for (auto* stage : { &stereo, &mono })
+                    stage->setVolume (0.0f);
+
+            const auto n = std::min (512, 9600 - start);
+            stereo.renderBlock (left.data() + start, right.data() + start, n);
+            mono.renderBlock (monoLeft.data() + start, n, 0);
+            mono.renderBlock (monoRight.data() + start, n, 1);
+        }
+
+        expectBitIdentical ({ monoLeft, monoRight }, { left, right });
+    }
+}
 
 //==============================================================================
 namespace
