@@ -39,11 +39,12 @@ void blendRuns (const float* const* volumes, double* const* samples, int numSamp
     const auto thirdHigh = hn::Set (d, 0x1.5p-2), thirdLow = hn::Set (d, 1.0 / 192.0);
     const auto oneF = hn::Set (df, 1.0f), minusOneF = hn::Set (df, -1.0f), gainF = hn::Set (df, gain);
 
-    // squareThird() in vector form: the division's result without a division.
+    // squareThirdFused() in vector form where the target fuses a multiply-add,
+    // else squareThird(): both the division's result without a division.
     const auto cubicStep = [&] (auto a)
     {
         const auto square = hn::Mul (a, a);
-        const auto curve = hn::Sub (one, hn::Add (hn::Mul (square, thirdHigh), hn::Mul (square, thirdLow)));
+        const auto curve = hn::Sub (one, hn::MulAdd (square, thirdLow, hn::Mul (square, thirdHigh)));
         return demoteToFloat (df, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
     };
 

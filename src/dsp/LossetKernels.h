@@ -44,6 +44,18 @@ inline double squareThird (double a) noexcept
     return square * thirdHigh + square * thirdLow;
 }
 
+/** squareThird() with the low part's product fused into the sum: the sum is
+    then within 1/64 of a unit in the last place of a * a / 3 (the error of
+    1/192 rounded, at most 2^-61 of the square), which is still much closer
+    than the quotient ever comes to a rounding midpoint; so it gives the same
+    rounded quotient, one operation sooner. */
+inline double squareThirdFused (double a) noexcept
+{
+    constexpr double thirdHigh = 0x1.5p-2, thirdLow = 1.0 / 192.0;
+    const auto square = a * a;
+    return std::fma (square, thirdLow, square * thirdHigh);
+}
+
 /** The dry sample blended with the clipped, driven sample at volume v. The wet
     part is the shaper's output as it is, not scaled down by the volume again:
     at full volume only the shaped signal remains. */

@@ -737,23 +737,26 @@ namespace
 INSTANTIATE_TEST_SUITE_P (Table, SatO2Runs, ::testing::ValuesIn (o2Cases()));
 
 //==============================================================================
-// The clip kernel's third of the square without a division equals the
-// division for every single-precision value in [0, 1] (the clamp's range; the
-// square is the same for -a), which makes the vector clip cascade bit-identical
-// to the plain one.
+// The clip kernel's third of the square without a division, with the low
+// part's product rounded or fused, equals the division for every
+// single-precision value in [0, 1] (the clamp's range; the square is the same
+// for -a), which makes the vector clip cascade bit-identical to the plain one.
 TEST (LossetClipExactness, ThirdOfTheSquareEqualsTheDivisionForEveryFloat)
 {
-    std::uint32_t differing = 0;
+    std::uint32_t differing = 0, differingFused = 0;
 
     for (std::uint32_t bits = 0; bits <= 0x3f800000u; ++bits)
     {
         float a;
         std::memcpy (&a, &bits, sizeof a);
         const auto wide = (double) a;
-        differing += LossetKernels::squareThird (wide) == wide * wide / 3.0 ? 0u : 1u;
+        const auto quotient = wide * wide / 3.0;
+        differing += LossetKernels::squareThird (wide) == quotient ? 0u : 1u;
+        differingFused += LossetKernels::squareThirdFused (wide) == quotient ? 0u : 1u;
     }
 
     EXPECT_EQ (differing, 0u);
+    EXPECT_EQ (differingFused, 0u);
 }
 
 // The shaper's input in single precision, as a cast rounds it, on every
