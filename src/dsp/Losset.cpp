@@ -515,7 +515,7 @@ void Losset::fillVolumes (int channel, float* volumes, int numSamples) noexcept
 
     if (! ramp.isSmoothing())
     {
-        juce::FloatVectorOperations::fill (volumes, (float) ramp.getTargetValue(), numSamples);
+        std::fill_n (volumes, numSamples, (float) ramp.getTargetValue());
         return;
     }
 

@@ -109,11 +109,25 @@ HWY_INLINE bool weighInputs (const float* poles, const float* const* inputs, int
             const auto x = hn::LoadU (df4, a + i), y = hn::LoadU (df4, b + i);
             // x - x is 0 for a finite x and NaN for any other.
             check = hn::Add (check, hn::Add (hn::Sub (x, x), hn::Sub (y, y)));
+#if HWY_TARGET <= HWY_AVX2
+            // Four samples of each filter widened at once, then paired:
+            // fewer shuffles than pairing the single-precision inputs first.
+            const hn::FixedTag<double, 4> d4;
+            const auto rests4 = hn::Combine (d4, rests, rests);
+            const auto xs = hn::PromoteTo (d4, x), ys = hn::PromoteTo (d4, y);
+            const auto evens = hn::Mul (rests4, hn::InterleaveLower (d4, xs, ys));
+            const auto odds = hn::Mul (rests4, hn::InterleaveUpper (d4, xs, ys));
+            chunk.parts[j][i] = hn::LowerHalf (d, evens);
+            chunk.parts[j][i + 1] = hn::LowerHalf (d, odds);
+            chunk.parts[j][i + 2] = hn::UpperHalf (d, evens);
+            chunk.parts[j][i + 3] = hn::UpperHalf (d, odds);
+#else
             const auto early = hn::InterleaveLower (df4, x, y), late = hn::InterleaveUpper (df4, x, y);
             chunk.parts[j][i] = hn::Mul (rests, hn::PromoteTo (d, hn::LowerHalf (df2, early)));
             chunk.parts[j][i + 1] = hn::Mul (rests, hn::PromoteTo (d, hn::UpperHalf (df2, early)));
             chunk.parts[j][i + 2] = hn::Mul (rests, hn::PromoteTo (d, hn::LowerHalf (df2, late)));
             chunk.parts[j][i + 3] = hn::Mul (rests, hn::PromoteTo (d, hn::UpperHalf (df2, late)));
+#endif
         }
 
         for (; i < n; ++i)
@@ -174,6 +188,17 @@ HWY_INLINE void spreadOutputs (const PairChunk& chunk, float* const* lowPassed, 
         auto* a = lowPassed[2 * j];
         auto* b = lowPassed[2 * j + 1];
         int i = 0;
+
+#if HWY_TARGET <= HWY_AVX2
+        const hn::FixedTag<float, 8> df8;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            const auto early = hn::Load (df8, both + 2 * i), late = hn::Load (df8, both + 2 * i + 8);
+            hn::StoreU (hn::ConcatEven (df8, late, early), df8, a + i);
+            hn::StoreU (hn::ConcatOdd (df8, late, early), df8, b + i);
+        }
+#endif
 
         for (; i + 4 <= n; i += 4)
         {
