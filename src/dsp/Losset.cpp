@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const float kGainCompensate = std::pow (10.0f, -0.2f);
 const float kAltGainCompensate = std::pow (10.0f, 0.2f);
@@ -199,8 +200,7 @@ void Losset::clipRun (double* const* samples, const int* channels, int numChanne
         if (isSilentVolume (channels[i]))
             continue;
 
-        fillVolumes (channels[i], volumes[numRuns], numSamples);
-        volumeRuns[numRuns] = volumes[numRuns];
+        volumeRuns[numRuns] = volumesFor (channels[i], volumes[numRuns], numSamples);
         sampleRuns[numRuns++] = samples[i];
     }
 
@@ -508,19 +508,31 @@ bool Losset::isSilentVolume (int channel) const noexcept
     return ! ramp.isSmoothing() && ramp.getTargetValue() == 0.0;
 }
 
-// The ramp steps one sample at a time, as render() steps it.
-void Losset::fillVolumes (int channel, float* volumes, int numSamples) noexcept
+// The channel's volumes for the next numSamples samples: the ramp's steps in
+// scratch, one sample at a time as render() steps it, or the run of the
+// volume it rests at.
+const float* Losset::volumesFor (int channel, float* scratch, int numSamples) noexcept
 {
+    jassert (numSamples <= runLength);
     auto& ramp = smoothedVolume[channel];
 
     if (! ramp.isSmoothing())
     {
-        std::fill_n (volumes, numSamples, (float) ramp.getTargetValue());
-        return;
+        const auto resting = (float) ramp.getTargetValue();
+
+        if (std::memcmp (&resting, &steadyVolume[channel], sizeof resting) != 0)
+        {
+            juce::FloatVectorOperations::fill (steadyVolumes[channel], resting, runLength);
+            steadyVolume[channel] = resting;
+        }
+
+        return steadyVolumes[channel];
     }
 
     for (int i = 0; i < numSamples; ++i)
-        volumes[i] = (float) ramp.getNextValue();
+        scratch[i] = (float) ramp.getNextValue();
+
+    return scratch;
 }
 
 void Losset::shapeSineRun (const double* const* samples, const int* channels, int numChannelsToRender,
@@ -537,7 +549,7 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
     {
         const auto* x = samples[c];
         const auto silent = isSilentVolume (channels[c]);
-        fillVolumes (channels[c], run.volumes[c], numSamples);
+        run.volumes[c] = volumesFor (channels[c], run.volumeScratch[c], numSamples);
 
         if (silent)
         {

@@ -134,7 +134,7 @@ private:
     static constexpr int runLength = 64;
     void renderRuns (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
     void clipRun (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
-    void fillVolumes (int channel, float* volumes, int numSamples) noexcept;
+    const float* volumesFor (int channel, float* scratch, int numSamples) noexcept;
     bool isSilentVolume (int channel) const noexcept;
     bool rendersSineCascade() const noexcept;
 
@@ -142,7 +142,8 @@ private:
     // (the recursion) and the blend.
     struct SineRun
     {
-        float volumes[numChannels][runLength];
+        float volumeScratch[numChannels][runLength];
+        const float* volumes[numChannels];
         float shaped[numChannels][runLength], lowPassed[numChannels][runLength];
     };
 
@@ -179,6 +180,10 @@ private:
     OnePoleLP dcBlocker[numChannels];
     std::atomic<int> sampleRate { 44100 };
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> smoothedVolume[numChannels];
+
+    // A run of the volume a channel's ramp rests at, kept while it rests there.
+    float steadyVolumes[numChannels][runLength] {};
+    float steadyVolume[numChannels] {};
     DCBlockerCorner* sharedCorner;
 
     JUCE_DECLARE_NON_COPYABLE (Losset)
