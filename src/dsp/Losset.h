@@ -80,8 +80,8 @@ public:
 
     /** renderBlock (block) of each stage in turn (at most four), with the
         results of those calls bit for bit. With two channels and two or more
-        sine stages each stage runs one run behind the stage before it, so the
-        DC-blocker recursions of stages in series run side by side. */
+        sine stages each stage runs one run behind the last sine stage before
+        it, so the DC-blocker recursions of stages in series run side by side. */
     static void renderSeries (std::initializer_list<Losset*> stages, const juce::dsp::AudioBlock<double>& block) noexcept;
 
     /** Two chains of two stages side by side after a series, as the drive

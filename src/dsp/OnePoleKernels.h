@@ -14,8 +14,8 @@ namespace OnePoleKernels
 constexpr int maxFilters = 8;
 
 /** For filter k (numFilters of 1 to 8): lowPassed[k][i] the output for
-    inputs[k][i]; states[k] is read and written. An even number of filters
-    runs in pairs, each pair in two lanes of a vector. */
+    inputs[k][i]; states[k] is read and written. Six or eight filters run in
+    pairs, each pair in two lanes of a vector. */
 void lowPassRuns (const float* poles, float* states, const float* const* inputs, float* const* lowPassed,
                   int numFilters, int numSamples) noexcept;
 } // namespace OnePoleKernels
