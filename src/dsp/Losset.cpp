@@ -543,6 +543,9 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
     static const auto silentShape = LossetKernels::sineCascade (0.0f);
     float drive[numChannels][runLength];
     bool driven[numChannels] {};
+    const float* drivenVolumes[numChannels];
+    const double* drivenSamples[numChannels];
+    float* drives[numChannels];
     auto numDriven = 0;
 
     for (int c = 0; c < numChannelsToRender; ++c)
@@ -557,10 +560,14 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
             continue;
         }
 
-        LossetKernels::driveRun (run.volumes[c], x, drive[c], numSamples);
+        drivenVolumes[numDriven] = run.volumes[c];
+        drivenSamples[numDriven] = x;
+        drives[numDriven++] = drive[c];
         driven[c] = true;
-        ++numDriven;
     }
+
+    if (numDriven > 0)
+        LossetKernels::driveRuns (drivenVolumes, drivenSamples, drives, numDriven, numSamples);
 
     // Both channels' whole runs in one call, which gives the two calls' results:
     // a run's length is a multiple of every target's vector length, so the
@@ -590,7 +597,8 @@ void Losset::blockSineRun (const int* channels, int numChannelsToRender, int num
 void Losset::blendSineRun (double* const* samples, int numChannelsToRender, int numSamples,
                            const SineRun& run) noexcept
 {
-    for (int c = 0; c < numChannelsToRender; ++c)
-        LossetKernels::sineBlendRun (run.volumes[c], run.shaped[c], run.lowPassed[c], samples[c], numSamples,
-                                     kAltGainCompensate);
+    const float* shaped[] { run.shaped[0], run.shaped[1] };
+    const float* lowPassed[] { run.lowPassed[0], run.lowPassed[1] };
+    LossetKernels::sineBlendRuns (run.volumes, shaped, lowPassed, samples, numChannelsToRender, numSamples,
+                                  kAltGainCompensate);
 }

@@ -86,7 +86,8 @@ void ClipCascadeBlendRuns (const float* const* volumes, double* const* samples, 
             blendRuns<1> (volumes + r, samples + r, numSamples, gain);
 }
 
-void DriveRun (const float* volumes, const double* samples, float* drive, int numSamples)
+template <int NumRuns>
+void driveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numSamples)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
@@ -95,17 +96,32 @@ void DriveRun (const float* volumes, const double* samples, float* drive, int nu
 
     for (; i + lanes <= numSamples; i += lanes)
     {
-        const auto x = demoteToFloat (df, hn::LoadU (d, samples + i));
-        hn::StoreU (hn::Mul (hn::LoadU (df, volumes + i), x), df, drive + i);
+        for (int r = 0; r < NumRuns; ++r)
+        {
+            const auto x = demoteToFloat (df, hn::LoadU (d, samples[r] + i));
+            hn::StoreU (hn::Mul (hn::LoadU (df, volumes[r] + i), x), df, drive[r] + i);
+        }
     }
 
-    for (; i < numSamples; ++i)
-        drive[i] = volumes[i] * (float) samples[i];
+    for (int r = 0; r < NumRuns; ++r)
+        for (int j = i; j < numSamples; ++j)
+            drive[r][j] = volumes[r][j] * (float) samples[r][j];
+}
+
+void DriveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numRuns,
+                int numSamples)
+{
+    if (numRuns == 2)
+        driveRuns<2> (volumes, samples, drive, numSamples);
+    else
+        for (int r = 0; r < numRuns; ++r)
+            driveRuns<1> (volumes + r, samples + r, drive + r, numSamples);
 }
 
 // The single-precision steps as single-precision vector operations.
-void SineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
-                   int numSamples, float gain)
+template <int NumRuns>
+void sineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numSamples, float gain)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
@@ -115,13 +131,29 @@ void SineBlendRun (const float* volumes, const float* shaped, const float* lowPa
 
     for (; i + lanes <= numSamples; i += lanes)
     {
-        const auto wet = hn::Mul (hn::Sub (hn::LoadU (df, shaped + i), hn::LoadU (df, lowPassed + i)), gainF);
-        const auto dry = hn::PromoteTo (d, hn::Sub (oneF, hn::LoadU (df, volumes + i)));
-        hn::StoreU (hn::Add (hn::Mul (dry, hn::LoadU (d, samples + i)), hn::PromoteTo (d, wet)), d, samples + i);
+        for (int r = 0; r < NumRuns; ++r)
+        {
+            const auto wet = hn::Mul (hn::Sub (hn::LoadU (df, shaped[r] + i), hn::LoadU (df, lowPassed[r] + i)), gainF);
+            const auto dry = hn::PromoteTo (d, hn::Sub (oneF, hn::LoadU (df, volumes[r] + i)));
+            auto* x = samples[r] + i;
+            hn::StoreU (hn::Add (hn::Mul (dry, hn::LoadU (d, x)), hn::PromoteTo (d, wet)), d, x);
+        }
     }
 
-    for (; i < numSamples; ++i)
-        samples[i] = (double) (1.0f - volumes[i]) * samples[i] + (double) ((shaped[i] - lowPassed[i]) * gain);
+    for (int r = 0; r < NumRuns; ++r)
+        for (int j = i; j < numSamples; ++j)
+            samples[r][j] = (double) (1.0f - volumes[r][j]) * samples[r][j]
+                          + (double) ((shaped[r][j] - lowPassed[r][j]) * gain);
+}
+
+void SineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numRuns, int numSamples, float gain)
+{
+    if (numRuns == 2)
+        sineBlendRuns<2> (volumes, shaped, lowPassed, samples, numSamples, gain);
+    else
+        for (int r = 0; r < numRuns; ++r)
+            sineBlendRuns<1> (volumes + r, shaped + r, lowPassed + r, samples + r, numSamples, gain);
 }
 
 // A double rounds to a finite single-precision value exactly when its
@@ -218,8 +250,8 @@ namespace LossetKernels
 {
 HWY_EXPORT (ClipCascadeBlendRuns);
 HWY_EXPORT (SineCascadeRun);
-HWY_EXPORT (DriveRun);
-HWY_EXPORT (SineBlendRun);
+HWY_EXPORT (DriveRuns);
+HWY_EXPORT (SineBlendRuns);
 HWY_EXPORT (SilentShapeRun);
 
 void silentShapeRun (const double* samples, float shape, float* shaped, int numSamples) noexcept
@@ -229,13 +261,25 @@ void silentShapeRun (const double* samples, float shape, float* shaped, int numS
 
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (DriveRun) (volumes, samples, drive, numSamples);
+    driveRuns (&volumes, &samples, &drive, 1, numSamples);
+}
+
+void driveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numRuns,
+                int numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (DriveRuns) (volumes, samples, drive, numRuns, numSamples);
 }
 
 void sineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
                    int numSamples, float gain) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (SineBlendRun) (volumes, shaped, lowPassed, samples, numSamples, gain);
+    sineBlendRuns (&volumes, &shaped, &lowPassed, &samples, 1, numSamples, gain);
+}
+
+void sineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numRuns, int numSamples, float gain) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (SineBlendRuns) (volumes, shaped, lowPassed, samples, numRuns, numSamples, gain);
 }
 
 void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain) noexcept

@@ -89,6 +89,10 @@ void clipCascadeBlendRuns (const float* const* volumes, double* const* samples, 
 /** drive[i] := volumes[i] * (float) samples[i]: the shaper's input, in single precision. */
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept;
 
+/** driveRun() on one or two runs of one length, side by side. */
+void driveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numRuns,
+                int numSamples) noexcept;
+
 /** shaped[i] := shape where samples[i], rounded to single precision, is finite,
     else NaN: the sine cascade's output at volume 0. */
 void silentShapeRun (const double* samples, float shape, float* shaped, int numSamples) noexcept;
@@ -100,4 +104,8 @@ void sineCascadeRun (const float* input, float* shaped, int numSamples) noexcept
     dry sample blended with the DC-blocked shape, single-precision steps as written. */
 void sineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
                    int numSamples, float gain) noexcept;
+
+/** sineBlendRun() on one or two runs of one length, side by side. */
+void sineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numRuns, int numSamples, float gain) noexcept;
 } // namespace LossetKernels

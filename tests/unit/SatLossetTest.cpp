@@ -776,18 +776,31 @@ TEST (LossetDriveExactness, DriveRunRoundsLikeTheCastAtAndBeyondTheRange)
         samples.push_back (-x);
     }
 
+    const std::vector<double> reversed (samples.rbegin(), samples.rend());
+    const auto expectPlainDrive = [] (const std::vector<double>& input, float volume, const std::vector<float>& drive)
+    {
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const auto plain = volume * (float) input[i];
+            EXPECT_TRUE (std::memcmp (&plain, &drive[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (drive[i])))
+                << input[i] << " at volume " << volume << ": " << plain << " vs " << drive[i];
+        }
+    };
+
+    // One run alone, and two side by side (the second reversed, at another volume).
     for (const auto volume : { 1.0f, 0.5f, 0.0f })
     {
-        const std::vector<float> volumes (samples.size(), volume);
-        std::vector<float> drive (samples.size());
+        const std::vector<float> volumes (samples.size(), volume), otherVolumes (samples.size(), 0.75f);
+        std::vector<float> drive (samples.size()), first (samples.size()), second (samples.size());
         LossetKernels::driveRun (volumes.data(), samples.data(), drive.data(), (int) samples.size());
+        expectPlainDrive (samples, volume, drive);
 
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            const auto plain = volume * (float) samples[i];
-            EXPECT_TRUE (std::memcmp (&plain, &drive[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (drive[i])))
-                << samples[i] << " at volume " << volume << ": " << plain << " vs " << drive[i];
-        }
+        const float* volumeRuns[] { volumes.data(), otherVolumes.data() };
+        const double* sampleRuns[] { samples.data(), reversed.data() };
+        float* driveRuns[] { first.data(), second.data() };
+        LossetKernels::driveRuns (volumeRuns, sampleRuns, driveRuns, 2, (int) samples.size());
+        expectPlainDrive (samples, volume, first);
+        expectPlainDrive (reversed, 0.75f, second);
     }
 }
 
