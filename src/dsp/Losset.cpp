@@ -2,7 +2,9 @@
 #include "dsp/LossetKernels.h"
 #include "dsp/RampTarget.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const float kGainCompensate = std::pow (10.0f, -0.2f);
 const float kAltGainCompensate = std::pow (10.0f, 0.2f);
@@ -187,7 +189,10 @@ void Losset::renderRuns (double* const* samples, const int* channels, int numCha
 
 void Losset::clipRun (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept
 {
-    float volumes[runLength];
+    float volumes[numChannels][runLength];
+    const float* volumeRuns[numChannels];
+    double* sampleRuns[numChannels];
+    auto numRuns = 0;
 
     for (int i = 0; i < numChannelsToRender; ++i)
     {
@@ -195,9 +200,12 @@ void Losset::clipRun (double* const* samples, const int* channels, int numChanne
         if (isSilentVolume (channels[i]))
             continue;
 
-        fillVolumes (channels[i], volumes, numSamples);
-        LossetKernels::clipCascadeBlendRun (volumes, samples[i], numSamples, kGainCompensate);
+        volumeRuns[numRuns] = volumesFor (channels[i], volumes[numRuns], numSamples);
+        sampleRuns[numRuns++] = samples[i];
     }
+
+    if (numRuns > 0)
+        LossetKernels::clipCascadeBlendRuns (volumeRuns, sampleRuns, numRuns, numSamples, kGainCompensate);
 }
 
 void Losset::renderBlock (const juce::dsp::AudioBlock<double>& block) noexcept
@@ -210,6 +218,118 @@ void Losset::renderBlock (const juce::dsp::AudioBlock<double>& block) noexcept
         renderBlock (block.getChannelPointer (0), n, 0);
 }
 
+//==============================================================================
+// One step of the skewed forms: the runs of the sine stages shaped so far,
+// their recursions then run side by side, then their blends; and the run of a
+// parallel pair with its chains' copies, summed once the chains are done.
+struct Losset::SkewedStep
+{
+    static constexpr int maxSines = maxSeriesStages + 2;
+
+    Losset* stages[maxSines];
+    double* runs[maxSines][numChannels];
+    int lengths[maxSines];
+    SineRun sineRuns[maxSines];
+    int count = 0;
+
+    double* pairRun[numChannels] {};
+    int pairLength = 0;
+    double hot[numChannels][runLength], cool[numChannels][runLength];
+
+    void finish (const ParallelPair* pair) noexcept
+    {
+        blockAll();
+
+        for (int k = 0; k < count; ++k)
+            stages[k]->blendSineRun (runs[k], numChannels, lengths[k], sineRuns[k]);
+
+        count = 0;
+
+        if (pair != nullptr && pairLength > 0)
+            sumPair (pair->gain);
+
+        pairLength = 0;
+    }
+
+private:
+    // Runs of one length together (only a block's last run is shorter), at
+    // most the kernel's number of filters at a time.
+    void blockAll() noexcept
+    {
+        bool done[maxSines] {};
+
+        for (int k = 0; k < count; ++k)
+        {
+            if (done[k])
+                continue;
+
+            OnePoleLP* filters[OnePoleKernels::maxFilters];
+            const float* inputs[OnePoleKernels::maxFilters];
+            float* lowPassed[OnePoleKernels::maxFilters];
+            auto numFilters = 0;
+
+            for (int m = k; m < count && numFilters + numChannels <= OnePoleKernels::maxFilters; ++m)
+            {
+                if (done[m] || lengths[m] != lengths[k])
+                    continue;
+
+                for (int c = 0; c < numChannels; ++c, ++numFilters)
+                {
+                    filters[numFilters] = &stages[m]->dcBlocker[c];
+                    inputs[numFilters] = sineRuns[m].shaped[c];
+                    lowPassed[numFilters] = sineRuns[m].lowPassed[c];
+                }
+
+                done[m] = true;
+            }
+
+            OnePoleLP::processRuns (filters, inputs, lowPassed, numFilters, lengths[k]);
+        }
+    }
+
+    void sumPair (double gain) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* x = pairRun[c];
+
+            for (int i = 0; i < pairLength; ++i)
+                x[i] = gain * ((hot[c][i] - cool[c][i]) + x[i]);
+        }
+    }
+};
+
+// A clip stage renders its run at once; a sine stage shapes it and leaves the
+// rest to the step.
+void Losset::startSkewedRun (double* const* run, int numSamples, SkewedStep& step) noexcept
+{
+    const int both[] { 0, 1 };
+
+    if (renderFunction == &Losset::cleanRender)
+        return;
+
+    if (! rendersSineCascade())
+    {
+        clipRun (run, both, numChannels, numSamples);
+        return;
+    }
+
+    jassert (step.count < SkewedStep::maxSines);
+    const auto k = step.count++;
+    step.stages[k] = this;
+    step.runs[k][0] = run[0];
+    step.runs[k][1] = run[1];
+    step.lengths[k] = numSamples;
+    shapeSineRun (run, both, numChannels, numSamples, step.sineRuns[k]);
+}
+
+void Losset::takeSettingsOfAll (Losset* const* stages, int numStages) noexcept
+{
+    for (int s = 0; s < numStages; ++s)
+        for (int channel = 0; channel < numChannels; ++channel)
+            stages[s]->takeSettings (channel);
+}
+
 void Losset::renderSeries (std::initializer_list<Losset*> stages, const juce::dsp::AudioBlock<double>& block) noexcept
 {
     jassert (stages.size() <= (size_t) maxSeriesStages);
@@ -217,13 +337,10 @@ void Losset::renderSeries (std::initializer_list<Losset*> stages, const juce::ds
 
     if (block.getNumChannels() >= 2 && stages.size() <= (size_t) maxSeriesStages)
     {
-        for (auto* stage : stages)
-        {
-            for (int channel = 0; channel < numChannels; ++channel)
-                stage->takeSettings (channel);
+        takeSettingsOfAll (stages.begin(), (int) stages.size());
 
+        for (auto* stage : stages)
             sines += stage->rendersSineCascade() ? 1 : 0;
-        }
     }
 
     // Without two recursions to run side by side the stages run one after another.
@@ -236,117 +353,130 @@ void Losset::renderSeries (std::initializer_list<Losset*> stages, const juce::ds
     }
 
     double* const channels[] { block.getChannelPointer (0), block.getChannelPointer (1) };
-    renderSkewed (stages.begin(), (int) stages.size(), channels, (int) block.getNumSamples());
+    renderSkewed (stages.begin(), (int) stages.size(), { nullptr, 1.0 }, channels, (int) block.getNumSamples());
 }
 
-// At each step stage s renders run (step - s): its input, run (step - s) of
-// the stage before, was rendered a step earlier, and no two stages touch the
-// same run within a step. Each stage sees its runs in order, cut where
-// renderRuns() cuts them, so it does what its own call would do.
-void Losset::renderSkewed (Losset* const* stages, int numStages, double* const* channels, int numSamples) noexcept
+bool Losset::renderSeriesThenPair (std::initializer_list<Losset*> series, double seriesGain, const ParallelPair& pair,
+                                   const juce::dsp::AudioBlock<double>& block) noexcept
 {
-    const int both[] { 0, 1 };
+    jassert (series.size() <= (size_t) maxSeriesStages);
+
+    if (block.getNumChannels() < 2 || series.size() > (size_t) maxSeriesStages)
+        return false;
+
+    Losset* const pairStages[] { pair.hot[0], pair.hot[1], pair.cool[0], pair.cool[1] };
+    takeSettingsOfAll (series.begin(), (int) series.size());
+    takeSettingsOfAll (pairStages, 4);
+
+    // The pair's second stages start on their chains' runs within the step,
+    // which needs the first stages' runs finished there.
+    if (pair.hot[0]->rendersSineCascade() || pair.cool[0]->rendersSineCascade())
+        return false;
+
+    double* const channels[] { block.getChannelPointer (0), block.getChannelPointer (1) };
+    renderSkewed (series.begin(), (int) series.size(), { &pair, seriesGain }, channels, (int) block.getNumSamples());
+    return true;
+}
+
+// Stage s renders run (step - lag s) at each step, its lag being the number of
+// sine stages before it: a sine stage's run, blended at the end of a step, is
+// read by the stages after it a step later, and a clip stage renders at once,
+// before the stages after it that share its lag. The pair follows every stage
+// of the series. No two stages touch one run within a step, and each stage
+// sees its runs in order, cut where renderRuns() cuts them, so it does what
+// its own call would do.
+void Losset::renderSkewed (Losset* const* stages, int numStages, const PairedSeries& paired,
+                           double* const* channels, int numSamples) noexcept
+{
     const auto numRuns = (numSamples + runLength - 1) / runLength;
-    SineRun sineRuns[maxSeriesStages];
+    int lags[maxSeriesStages] {};
+    auto numSines = 0;
 
-    for (int step = 0; step < numRuns + numStages - 1; ++step)
+    for (int s = 0; s < numStages; ++s)
     {
-        double* runs[maxSeriesStages][numChannels] {};
-        int lengths[maxSeriesStages] {}, sineIndices[maxSeriesStages] {};
-        int numSines = 0;
+        lags[s] = numSines;
+        numSines += stages[s]->rendersSineCascade() ? 1 : 0;
+    }
 
+    const auto lastLag = paired.pair != nullptr ? numSines : (numStages > 0 ? lags[numStages - 1] : 0);
+    const auto runAt = [&] (int r, double** run)
+    {
+        const auto start = r * runLength;
+        run[0] = channels[0] + start;
+        run[1] = channels[1] + start;
+        return std::min (runLength, numSamples - start);
+    };
+
+    SkewedStep step;
+
+    for (int t = 0; t < numRuns + lastLag; ++t)
+    {
         for (int s = 0; s < numStages; ++s)
         {
-            const auto r = step - s;
-            auto& stage = *stages[s];
+            const auto r = t - lags[s];
+            double* run[numChannels] {};
 
-            if (r < 0 || r >= numRuns || stage.renderFunction == &Losset::cleanRender)
-                continue;
-
-            const auto start = r * runLength;
-            lengths[s] = std::min (runLength, numSamples - start);
-            runs[s][0] = channels[0] + start;
-            runs[s][1] = channels[1] + start;
-
-            if (stage.rendersSineCascade())
-            {
-                stage.shapeSineRun (runs[s], both, numChannels, lengths[s], sineRuns[s]);
-                sineIndices[numSines++] = s;
-            }
-            else
-            {
-                stage.clipRun (runs[s], both, numChannels, lengths[s]);
-            }
+            if (r >= 0 && r < numRuns)
+                stages[s]->startSkewedRun (run, runAt (r, run), step);
         }
 
-        // Two sine stages at a time, where their runs are of one length (only
-        // a block's last run is shorter).
-        for (int k = 0; k < numSines;)
+        const auto q = t - numSines;
+
+        if (paired.pair != nullptr && q >= 0 && q < numRuns)
         {
-            const auto s = sineIndices[k];
-            const auto paired = k + 1 < numSines && lengths[sineIndices[k + 1]] == lengths[s];
-            blockSineRuns (stages, sineRuns, sineIndices + k, paired ? 2 : 1, lengths[s]);
-            k += paired ? 2 : 1;
+            double* run[numChannels] {};
+            const auto n = runAt (q, run);
+            renderPairRun (paired, run, n, step);
         }
 
-        for (int k = 0; k < numSines; ++k)
-        {
-            const auto s = sineIndices[k];
-            stages[s]->blendSineRun (runs[s], numChannels, lengths[s], sineRuns[s]);
-        }
+        step.finish (paired.pair);
     }
 }
 
-void Losset::blockSineRuns (Losset* const* stages, SineRun* runs, const int* indices, int numStages,
-                            int numSamples) noexcept
+// The series' output times its gain, copied into both chains, which start on it.
+void Losset::renderPairRun (const PairedSeries& paired, double* const* run, int numSamples, SkewedStep& step) noexcept
 {
-    auto& first = *stages[indices[0]];
-    auto& a = runs[indices[0]];
-
-    if (numStages == 1)
+    for (int c = 0; c < numChannels; ++c)
     {
-        OnePoleLP::processRunPair (first.dcBlocker[0], first.dcBlocker[1], a.shaped[0], a.shaped[1], a.lowPassed[0],
-                                   a.lowPassed[1], numSamples);
-        return;
+        auto* x = run[c];
+
+        if (paired.seriesGain != 1.0)
+            for (int i = 0; i < numSamples; ++i)
+                x[i] *= paired.seriesGain;
+
+        std::copy (x, x + numSamples, step.hot[c]);
+        std::copy (x, x + numSamples, step.cool[c]);
+        step.pairRun[c] = x;
     }
 
-    auto& second = *stages[indices[1]];
-    auto& b = runs[indices[1]];
-    OnePoleLP* blockers[] { &first.dcBlocker[0], &first.dcBlocker[1], &second.dcBlocker[0], &second.dcBlocker[1] };
-    const float* shaped[] { a.shaped[0], a.shaped[1], b.shaped[0], b.shaped[1] };
-    float* lowPassed[] { a.lowPassed[0], a.lowPassed[1], b.lowPassed[0], b.lowPassed[1] };
-    OnePoleLP::processRuns (blockers, shaped, lowPassed, numSamples);
+    step.pairLength = numSamples;
+    double* hotRun[] { step.hot[0], step.hot[1] };
+    double* coolRun[] { step.cool[0], step.cool[1] };
+    const auto& pair = *paired.pair;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        pair.hot[k]->startSkewedRun (hotRun, numSamples, step);
+        pair.cool[k]->startSkewedRun (coolRun, numSamples, step);
+    }
 }
 
 void Losset::renderBlocks (Losset& first, double* const* firstChannels, Losset& second,
                            double* const* secondChannels, int numSamples) noexcept
 {
-    const int both[] { 0, 1 };
     Losset* const stages[] { &first, &second };
-
-    for (auto* stage : stages)
-        for (auto channel : both)
-            stage->takeSettings (channel);
-
-    if (! (first.rendersSineCascade() && second.rendersSineCascade()))
-    {
-        first.renderRuns (firstChannels, both, numChannels, numSamples);
-        second.renderRuns (secondChannels, both, numChannels, numSamples);
-        return;
-    }
+    takeSettingsOfAll (stages, 2);
+    SkewedStep step;
 
     for (int start = 0; start < numSamples; start += runLength)
     {
         const auto n = std::min (runLength, numSamples - start);
         double* firstRun[] { firstChannels[0] + start, firstChannels[1] + start };
         double* secondRun[] { secondChannels[0] + start, secondChannels[1] + start };
-        SineRun runs[2];
 
-        first.shapeSineRun (firstRun, both, numChannels, n, runs[0]);
-        second.shapeSineRun (secondRun, both, numChannels, n, runs[1]);
-        blockSineRuns (stages, runs, both, 2, n);
-        first.blendSineRun (firstRun, numChannels, n, runs[0]);
-        second.blendSineRun (secondRun, numChannels, n, runs[1]);
+        first.startSkewedRun (firstRun, n, step);
+        second.startSkewedRun (secondRun, n, step);
+        step.finish (nullptr);
     }
 }
 
@@ -378,19 +508,31 @@ bool Losset::isSilentVolume (int channel) const noexcept
     return ! ramp.isSmoothing() && ramp.getTargetValue() == 0.0;
 }
 
-// The ramp steps one sample at a time, as render() steps it.
-void Losset::fillVolumes (int channel, float* volumes, int numSamples) noexcept
+// The channel's volumes for the next numSamples samples: the ramp's steps in
+// scratch, one sample at a time as render() steps it, or the run of the
+// volume it rests at.
+const float* Losset::volumesFor (int channel, float* scratch, int numSamples) noexcept
 {
+    jassert (numSamples <= runLength);
     auto& ramp = smoothedVolume[channel];
 
     if (! ramp.isSmoothing())
     {
-        juce::FloatVectorOperations::fill (volumes, (float) ramp.getTargetValue(), numSamples);
-        return;
+        const auto resting = (float) ramp.getTargetValue();
+
+        if (std::memcmp (&resting, &steadyVolume[channel], sizeof resting) != 0)
+        {
+            juce::FloatVectorOperations::fill (steadyVolumes[channel], resting, runLength);
+            steadyVolume[channel] = resting;
+        }
+
+        return steadyVolumes[channel];
     }
 
     for (int i = 0; i < numSamples; ++i)
-        volumes[i] = (float) ramp.getNextValue();
+        scratch[i] = (float) ramp.getNextValue();
+
+    return scratch;
 }
 
 void Losset::shapeSineRun (const double* const* samples, const int* channels, int numChannelsToRender,
@@ -399,12 +541,18 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
     // At volume 0 every finite sample drives the cascade with 0: its output is
     // the constant for silence, and only the DC blocker moves.
     static const auto silentShape = LossetKernels::sineCascade (0.0f);
+    float drive[numChannels][runLength];
+    bool driven[numChannels] {};
+    const float* drivenVolumes[numChannels];
+    const double* drivenSamples[numChannels];
+    float* drives[numChannels];
+    auto numDriven = 0;
 
     for (int c = 0; c < numChannelsToRender; ++c)
     {
         const auto* x = samples[c];
         const auto silent = isSilentVolume (channels[c]);
-        fillVolumes (channels[c], run.volumes[c], numSamples);
+        run.volumes[c] = volumesFor (channels[c], run.volumeScratch[c], numSamples);
 
         if (silent)
         {
@@ -412,10 +560,29 @@ void Losset::shapeSineRun (const double* const* samples, const int* channels, in
             continue;
         }
 
-        float drive[runLength];
-        LossetKernels::driveRun (run.volumes[c], x, drive, numSamples);
-        LossetKernels::sineCascadeRun (drive, run.shaped[c], numSamples);
+        drivenVolumes[numDriven] = run.volumes[c];
+        drivenSamples[numDriven] = x;
+        drives[numDriven++] = drive[c];
+        driven[c] = true;
     }
+
+    if (numDriven > 0)
+        LossetKernels::driveRuns (drivenVolumes, drivenSamples, drives, numDriven, numSamples);
+
+    // Both channels' whole runs in one call, which gives the two calls' results:
+    // a run's length is a multiple of every target's vector length, so the
+    // vectors fall where the two calls would put them.
+    static_assert (runLength % 16 == 0);
+
+    if (numDriven == numChannels && numSamples == runLength)
+    {
+        LossetKernels::sineCascadeRun (drive[0], run.shaped[0], numChannels * runLength);
+        return;
+    }
+
+    for (int c = 0; c < numChannelsToRender; ++c)
+        if (driven[c])
+            LossetKernels::sineCascadeRun (drive[c], run.shaped[c], numSamples);
 }
 
 void Losset::blockSineRun (const int* channels, int numChannelsToRender, int numSamples, SineRun& run) noexcept
@@ -430,7 +597,8 @@ void Losset::blockSineRun (const int* channels, int numChannelsToRender, int num
 void Losset::blendSineRun (double* const* samples, int numChannelsToRender, int numSamples,
                            const SineRun& run) noexcept
 {
-    for (int c = 0; c < numChannelsToRender; ++c)
-        LossetKernels::sineBlendRun (run.volumes[c], run.shaped[c], run.lowPassed[c], samples[c], numSamples,
-                                     kAltGainCompensate);
+    const float* shaped[] { run.shaped[0], run.shaped[1] };
+    const float* lowPassed[] { run.lowPassed[0], run.lowPassed[1] };
+    LossetKernels::sineBlendRuns (run.volumes, shaped, lowPassed, samples, numChannelsToRender, numSamples,
+                                  kAltGainCompensate);
 }

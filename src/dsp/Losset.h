@@ -80,9 +80,30 @@ public:
 
     /** renderBlock (block) of each stage in turn (at most four), with the
         results of those calls bit for bit. With two channels and two or more
-        sine stages each stage runs one run behind the stage before it, so the
-        DC-blocker recursions of stages in series run side by side. */
+        sine stages each stage runs one run behind the last sine stage before
+        it, so the DC-blocker recursions of stages in series run side by side. */
     static void renderSeries (std::initializer_list<Losset*> stages, const juce::dsp::AudioBlock<double>& block) noexcept;
+
+    /** Two chains of two stages side by side after a series, as the drive
+        chains' parallel pair has them: each sample x becomes
+        gain ((hot - cool) + x), hot being x through hot[0] then hot[1], cool x
+        through cool[0] then cool[1]. */
+    struct ParallelPair
+    {
+        Losset* hot[2];
+        Losset* cool[2];
+        double gain;
+    };
+
+    /** renderSeries (series, block), the first two channels times seriesGain,
+        then the pair on them, with the results of those steps bit for bit; each
+        stage runs a run behind the last sine stage before it, so the DC-blocker
+        recursions of up to four sine stages run side by side. Renders nothing
+        and returns false unless the block has two channels or more (further
+        channels are left as they are) and neither chain of the pair starts with
+        a sine stage. */
+    static bool renderSeriesThenPair (std::initializer_list<Losset*> series, double seriesGain,
+                                      const ParallelPair& pair, const juce::dsp::AudioBlock<double>& block) noexcept;
 
     /** The stereo renderBlock() of two stages, each on its own pair of runs,
         with the results of the two calls (bit for bit). Where both are sine
@@ -113,7 +134,7 @@ private:
     static constexpr int runLength = 64;
     void renderRuns (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
     void clipRun (double* const* samples, const int* channels, int numChannelsToRender, int numSamples) noexcept;
-    void fillVolumes (int channel, float* volumes, int numSamples) noexcept;
+    const float* volumesFor (int channel, float* scratch, int numSamples) noexcept;
     bool isSilentVolume (int channel) const noexcept;
     bool rendersSineCascade() const noexcept;
 
@@ -121,7 +142,8 @@ private:
     // (the recursion) and the blend.
     struct SineRun
     {
-        float volumes[numChannels][runLength];
+        float volumeScratch[numChannels][runLength];
+        const float* volumes[numChannels];
         float shaped[numChannels][runLength], lowPassed[numChannels][runLength];
     };
 
@@ -130,11 +152,21 @@ private:
     void blockSineRun (const int* channels, int numChannelsToRender, int numSamples, SineRun& run) noexcept;
     void blendSineRun (double* const* samples, int numChannelsToRender, int numSamples, const SineRun& run) noexcept;
 
-    // The series form over two channels, each stage one run behind the one before.
+    // The series form over two channels, each stage one run behind the last
+    // sine stage before it, optionally followed by a parallel pair.
     static constexpr int maxSeriesStages = 4;
-    static void renderSkewed (Losset* const* stages, int numStages, double* const* channels, int numSamples) noexcept;
-    static void blockSineRuns (Losset* const* stages, SineRun* runs, const int* indices, int numStages,
-                               int numSamples) noexcept;
+    struct SkewedStep;
+    struct PairedSeries
+    {
+        const ParallelPair* pair;
+        double seriesGain;
+    };
+
+    static void takeSettingsOfAll (Losset* const* stages, int numStages) noexcept;
+    static void renderSkewed (Losset* const* stages, int numStages, const PairedSeries& paired,
+                              double* const* channels, int numSamples) noexcept;
+    static void renderPairRun (const PairedSeries& paired, double* const* run, int numSamples, SkewedStep& step) noexcept;
+    void startSkewedRun (double* const* run, int numSamples, SkewedStep& step) noexcept;
 
     std::atomic<float> volume { 0.5f };
     std::atomic<bool> saturating { false };
@@ -148,6 +180,10 @@ private:
     OnePoleLP dcBlocker[numChannels];
     std::atomic<int> sampleRate { 44100 };
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> smoothedVolume[numChannels];
+
+    // A run of the volume a channel's ramp rests at, kept while it rests there.
+    float steadyVolumes[numChannels][runLength] {};
+    float steadyVolume[numChannels] {};
     DCBlockerCorner* sharedCorner;
 
     JUCE_DECLARE_NON_COPYABLE (Losset)

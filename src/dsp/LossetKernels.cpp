@@ -21,86 +21,139 @@ namespace HWY_NAMESPACE
 namespace hn = hwy::HWY_NAMESPACE;
 
 using SingleRounding::HWY_NAMESPACE::demoteToFloat;
-using SingleRounding::HWY_NAMESPACE::roundToFloat;
 
-void ClipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain)
+// Every single-precision step of the plain form (the drive, the clamp, the
+// gain and the dry weight) runs as a single-precision vector operation, which
+// rounds as the plain form does; only the cubic steps run in double precision,
+// rounded to single precision after each as the plain form's cast rounds them.
+// Runs side by side give the cascade's long chain of steps company.
+template <int NumRuns>
+void blendRuns (const float* const* volumes, double* const* samples, int numSamples, float gain)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
     const auto lanes = (int) hn::Lanes (d);
 
-    const auto one = hn::Set (d, 1.0), minusOne = hn::Set (d, -1.0);
+    const auto one = hn::Set (d, 1.0);
     const auto oneAndAHalf = hn::Set (d, 1.5);
     const auto thirdHigh = hn::Set (d, 0x1.5p-2), thirdLow = hn::Set (d, 1.0 / 192.0);
-    const auto wideGain = hn::Set (d, (double) gain);
+    const auto oneF = hn::Set (df, 1.0f), minusOneF = hn::Set (df, -1.0f), gainF = hn::Set (df, gain);
 
-    int i = 0;
-
-    for (; i + lanes <= numSamples; i += lanes)
+    // squareThirdFused() in vector form where the target fuses a multiply-add,
+    // else squareThird(): both the division's result without a division.
+    const auto cubicStep = [&] (auto a)
     {
-        const auto x = hn::LoadU (d, samples + i);
-        const auto v = hn::PromoteTo (d, hn::LoadU (df, volumes + i));
-        const auto drive = roundToFloat (d, hn::Mul (v, roundToFloat (d, x)));
+        const auto square = hn::Mul (a, a);
+        const auto curve = hn::Sub (one, hn::MulAdd (square, thirdLow, hn::Mul (square, thirdHigh)));
+        return demoteToFloat (df, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
+    };
+
+    const auto blend = [&] (const float* volume, double* sample)
+    {
+        const auto x = hn::LoadU (d, sample);
+        const auto v = hn::LoadU (df, volume);
+        const auto drive = hn::Mul (v, demoteToFloat (df, x));
 
         // The same clamp as the plain form, so NaN passes through.
-        auto a = hn::IfThenElse (hn::Lt (drive, minusOne), minusOne,
-                                 hn::IfThenElse (hn::Lt (one, drive), one, drive));
+        const auto clamped = hn::IfThenElse (hn::Lt (drive, minusOneF), minusOneF,
+                                             hn::IfThenElse (hn::Lt (oneF, drive), oneF, drive));
 
-        // squareThird() in vector form: the division's result without a division.
-        for (int step = 0; step < 3; ++step)
+        const auto first = cubicStep (hn::PromoteTo (d, clamped));
+        const auto second = cubicStep (hn::PromoteTo (d, first));
+        const auto shaped = hn::Mul (cubicStep (hn::PromoteTo (d, second)), gainF);
+        const auto dry = hn::PromoteTo (d, hn::Sub (oneF, v));
+        hn::StoreU (hn::Add (hn::Mul (dry, x), hn::PromoteTo (d, shaped)), d, sample);
+    };
+
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+        for (int r = 0; r < NumRuns; ++r)
+            blend (volumes[r] + i, samples[r] + i);
+
+    for (int r = 0; r < NumRuns; ++r)
+        for (int j = i; j < numSamples; ++j)
+            samples[r][j] = clipCascadeBlend (volumes[r][j], samples[r][j], gain);
+}
+
+void ClipCascadeBlendRuns (const float* const* volumes, double* const* samples, int numRuns, int numSamples,
+                           float gain)
+{
+    if (numRuns == 2)
+        blendRuns<2> (volumes, samples, numSamples, gain);
+    else
+        for (int r = 0; r < numRuns; ++r)
+            blendRuns<1> (volumes + r, samples + r, numSamples, gain);
+}
+
+template <int NumRuns>
+void driveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numSamples)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<float, decltype (d)> df;
+    const auto lanes = (int) hn::Lanes (d);
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        for (int r = 0; r < NumRuns; ++r)
         {
-            const auto square = hn::Mul (a, a);
-            const auto curve = hn::Sub (one, hn::Add (hn::Mul (square, thirdHigh), hn::Mul (square, thirdLow)));
-            a = roundToFloat (d, hn::Mul (curve, hn::Mul (oneAndAHalf, a)));
+            const auto x = demoteToFloat (df, hn::LoadU (d, samples[r] + i));
+            hn::StoreU (hn::Mul (hn::LoadU (df, volumes[r] + i), x), df, drive[r] + i);
         }
-
-        const auto shaped = roundToFloat (d, hn::Mul (a, wideGain));
-        const auto dry = roundToFloat (d, hn::Sub (one, v));
-        hn::StoreU (hn::Add (hn::Mul (dry, x), shaped), d, samples + i);
     }
 
-    for (; i < numSamples; ++i)
-        samples[i] = clipCascadeBlend (volumes[i], samples[i], gain);
+    for (int r = 0; r < NumRuns; ++r)
+        for (int j = i; j < numSamples; ++j)
+            drive[r][j] = volumes[r][j] * (float) samples[r][j];
 }
 
-void DriveRun (const float* volumes, const double* samples, float* drive, int numSamples)
+void DriveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numRuns,
+                int numSamples)
+{
+    if (numRuns == 2)
+        driveRuns<2> (volumes, samples, drive, numSamples);
+    else
+        for (int r = 0; r < numRuns; ++r)
+            driveRuns<1> (volumes + r, samples + r, drive + r, numSamples);
+}
+
+// The single-precision steps as single-precision vector operations.
+template <int NumRuns>
+void sineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numSamples, float gain)
 {
     const hn::ScalableTag<double> d;
     const hn::Rebind<float, decltype (d)> df;
     const auto lanes = (int) hn::Lanes (d);
+    const auto oneF = hn::Set (df, 1.0f), gainF = hn::Set (df, gain);
     int i = 0;
 
     for (; i + lanes <= numSamples; i += lanes)
     {
-        const auto x = demoteToFloat (df, hn::LoadU (d, samples + i));
-        hn::StoreU (hn::Mul (hn::LoadU (df, volumes + i), x), df, drive + i);
+        for (int r = 0; r < NumRuns; ++r)
+        {
+            const auto wet = hn::Mul (hn::Sub (hn::LoadU (df, shaped[r] + i), hn::LoadU (df, lowPassed[r] + i)), gainF);
+            const auto dry = hn::PromoteTo (d, hn::Sub (oneF, hn::LoadU (df, volumes[r] + i)));
+            auto* x = samples[r] + i;
+            hn::StoreU (hn::Add (hn::Mul (dry, hn::LoadU (d, x)), hn::PromoteTo (d, wet)), d, x);
+        }
     }
 
-    for (; i < numSamples; ++i)
-        drive[i] = volumes[i] * (float) samples[i];
+    for (int r = 0; r < NumRuns; ++r)
+        for (int j = i; j < numSamples; ++j)
+            samples[r][j] = (double) (1.0f - volumes[r][j]) * samples[r][j]
+                          + (double) ((shaped[r][j] - lowPassed[r][j]) * gain);
 }
 
-void SineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
-                   int numSamples, float gain)
+void SineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numRuns, int numSamples, float gain)
 {
-    const hn::ScalableTag<double> d;
-    const hn::Rebind<float, decltype (d)> df;
-    const auto lanes = (int) hn::Lanes (d);
-    const auto one = hn::Set (d, 1.0), wideGain = hn::Set (d, (double) gain);
-    int i = 0;
-
-    for (; i + lanes <= numSamples; i += lanes)
-    {
-        const auto v = hn::PromoteTo (d, hn::LoadU (df, volumes + i));
-        const auto blocked = roundToFloat (d, hn::Sub (hn::PromoteTo (d, hn::LoadU (df, shaped + i)),
-                                                       hn::PromoteTo (d, hn::LoadU (df, lowPassed + i))));
-        const auto wet = roundToFloat (d, hn::Mul (blocked, wideGain));
-        const auto dry = roundToFloat (d, hn::Sub (one, v));
-        hn::StoreU (hn::Add (hn::Mul (dry, hn::LoadU (d, samples + i)), wet), d, samples + i);
-    }
-
-    for (; i < numSamples; ++i)
-        samples[i] = (double) (1.0f - volumes[i]) * samples[i] + (double) ((shaped[i] - lowPassed[i]) * gain);
+    if (numRuns == 2)
+        sineBlendRuns<2> (volumes, shaped, lowPassed, samples, numSamples, gain);
+    else
+        for (int r = 0; r < numRuns; ++r)
+            sineBlendRuns<1> (volumes + r, shaped + r, lowPassed + r, samples + r, numSamples, gain);
 }
 
 // A double rounds to a finite single-precision value exactly when its
@@ -195,10 +248,10 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace LossetKernels
 {
-HWY_EXPORT (ClipCascadeBlendRun);
+HWY_EXPORT (ClipCascadeBlendRuns);
 HWY_EXPORT (SineCascadeRun);
-HWY_EXPORT (DriveRun);
-HWY_EXPORT (SineBlendRun);
+HWY_EXPORT (DriveRuns);
+HWY_EXPORT (SineBlendRuns);
 HWY_EXPORT (SilentShapeRun);
 
 void silentShapeRun (const double* samples, float shape, float* shaped, int numSamples) noexcept
@@ -208,18 +261,36 @@ void silentShapeRun (const double* samples, float shape, float* shaped, int numS
 
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (DriveRun) (volumes, samples, drive, numSamples);
+    driveRuns (&volumes, &samples, &drive, 1, numSamples);
+}
+
+void driveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numRuns,
+                int numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (DriveRuns) (volumes, samples, drive, numRuns, numSamples);
 }
 
 void sineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
                    int numSamples, float gain) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (SineBlendRun) (volumes, shaped, lowPassed, samples, numSamples, gain);
+    sineBlendRuns (&volumes, &shaped, &lowPassed, &samples, 1, numSamples, gain);
+}
+
+void sineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numRuns, int numSamples, float gain) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (SineBlendRuns) (volumes, shaped, lowPassed, samples, numRuns, numSamples, gain);
 }
 
 void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (ClipCascadeBlendRun) (volumes, samples, numSamples, gain);
+    clipCascadeBlendRuns (&volumes, &samples, 1, numSamples, gain);
+}
+
+void clipCascadeBlendRuns (const float* const* volumes, double* const* samples, int numRuns, int numSamples,
+                           float gain) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ClipCascadeBlendRuns) (volumes, samples, numRuns, numSamples, gain);
 }
 
 void sineCascadeRun (const float* input, float* shaped, int numSamples) noexcept

@@ -44,6 +44,18 @@ inline double squareThird (double a) noexcept
     return square * thirdHigh + square * thirdLow;
 }
 
+/** squareThird() with the low part's product fused into the sum: the sum is
+    then within 1/64 of a unit in the last place of a * a / 3 (the error of
+    1/192 rounded, at most 2^-61 of the square), which is still much closer
+    than the quotient ever comes to a rounding midpoint; so it gives the same
+    rounded quotient, one operation sooner. */
+inline double squareThirdFused (double a) noexcept
+{
+    constexpr double thirdHigh = 0x1.5p-2, thirdLow = 1.0 / 192.0;
+    const auto square = a * a;
+    return std::fma (square, thirdLow, square * thirdHigh);
+}
+
 /** The dry sample blended with the clipped, driven sample at volume v. The wet
     part is the shaper's output as it is, not scaled down by the volume again:
     at full volume only the shaped signal remains. */
@@ -69,8 +81,17 @@ inline float sineCascade (float x) noexcept
 /** samples[i] := clipCascadeBlend (volumes[i], samples[i], gain) for a run. */
 void clipCascadeBlendRun (const float* volumes, double* samples, int numSamples, float gain) noexcept;
 
+/** clipCascadeBlendRun() on one or two runs (samples[r] with volumes[r]) of one
+    length, side by side. */
+void clipCascadeBlendRuns (const float* const* volumes, double* const* samples, int numRuns, int numSamples,
+                           float gain) noexcept;
+
 /** drive[i] := volumes[i] * (float) samples[i]: the shaper's input, in single precision. */
 void driveRun (const float* volumes, const double* samples, float* drive, int numSamples) noexcept;
+
+/** driveRun() on one or two runs of one length, side by side. */
+void driveRuns (const float* const* volumes, const double* const* samples, float* const* drive, int numRuns,
+                int numSamples) noexcept;
 
 /** shaped[i] := shape where samples[i], rounded to single precision, is finite,
     else NaN: the sine cascade's output at volume 0. */
@@ -83,4 +104,8 @@ void sineCascadeRun (const float* input, float* shaped, int numSamples) noexcept
     dry sample blended with the DC-blocked shape, single-precision steps as written. */
 void sineBlendRun (const float* volumes, const float* shaped, const float* lowPassed, double* samples,
                    int numSamples, float gain) noexcept;
+
+/** sineBlendRun() on one or two runs of one length, side by side. */
+void sineBlendRuns (const float* const* volumes, const float* const* shaped, const float* const* lowPassed,
+                    double* const* samples, int numRuns, int numSamples, float gain) noexcept;
 } // namespace LossetKernels

@@ -64,6 +64,29 @@ void O2::process (juce::AudioBuffer<double>& buffer) noexcept
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, numSamples);
 }
 
+void O2::processAfterSeries (std::initializer_list<Losset*> series, double seriesGain,
+                             juce::AudioBuffer<double>& buffer) noexcept
+{
+    const Losset::ParallelPair pair { { stages[1].get(), stages[3].get() }, { stages[0].get(), stages[2].get() },
+                                      (double) outputGain.load() };
+    const juce::dsp::AudioBlock<double> block (buffer);
+
+    if (! Losset::renderSeriesThenPair (series, seriesGain, pair, block))
+    {
+        Losset::renderSeries (series, block);
+        buffer.applyGain (seriesGain);
+        process (buffer);
+        return;
+    }
+
+    // Further channels take the series' gain, and the pair's, which cancels there.
+    for (int c = 2; c < buffer.getNumChannels(); ++c)
+    {
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), seriesGain, buffer.getNumSamples());
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), pair.gain, buffer.getNumSamples());
+    }
+}
+
 void O2::renderChain (int first, int second, double (*runs)[runLength], int numShaped, int n) noexcept
 {
     for (auto index : { first, second })

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 
 /** A parallel pair of two-stage saturation chains of the processor's drive
@@ -27,6 +28,12 @@ public:
     /** Each sample x becomes g ((a - b) + x): a is x through stages 2 and 4,
         b is x through stages 1 and 3, g the output gain. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** Losset::renderSeries (series) on the buffer, every channel times
+        seriesGain, then process(): the same result bit for bit, with the
+        recursions of the series and the pair side by side where they can be. */
+    void processAfterSeries (std::initializer_list<Losset*> series, double seriesGain,
+                             juce::AudioBuffer<double>& buffer) noexcept;
 
     /** process() one sample at a time through each stage in turn: the same
         result to float rounding, slower. */

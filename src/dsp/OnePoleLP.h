@@ -5,6 +5,7 @@
 #include "dsp/Stk.h"
 
 #include <atomic>
+#include <cassert>
 #include <cmath>
 
 /** A one-pole low-pass in single precision: the running mean that a saturation
@@ -56,23 +57,31 @@ public:
         processRuns (filters, inputs, outputs, numSamples);
     }
 
-    /** processRun() on up to four filters at once, their recursions side by side. */
+    /** processRun() on up to eight filters at once, their recursions side by side. */
     template <size_t NumFilters>
     static void processRuns (OnePoleLP* const (&filters)[NumFilters], const float* const (&inputs)[NumFilters],
                              float* const (&lowPassed)[NumFilters], int numSamples) noexcept
     {
         static_assert (NumFilters <= (size_t) OnePoleKernels::maxFilters);
-        float poles[NumFilters], states[NumFilters];
+        processRuns (filters, inputs, lowPassed, (int) NumFilters, numSamples);
+    }
 
-        for (size_t k = 0; k < NumFilters; ++k)
+    /** processRuns() on numFilters filters, at most OnePoleKernels::maxFilters. */
+    static void processRuns (OnePoleLP* const* filters, const float* const* inputs, float* const* lowPassed,
+                             int numFilters, int numSamples) noexcept
+    {
+        assert (numFilters <= OnePoleKernels::maxFilters);
+        float poles[OnePoleKernels::maxFilters], states[OnePoleKernels::maxFilters];
+
+        for (int k = 0; k < numFilters; ++k)
         {
             poles[k] = filters[k]->getPole();
             states[k] = filters[k]->state;
         }
 
-        OnePoleKernels::lowPassRuns (poles, states, inputs, lowPassed, (int) NumFilters, numSamples);
+        OnePoleKernels::lowPassRuns (poles, states, inputs, lowPassed, numFilters, numSamples);
 
-        for (size_t k = 0; k < NumFilters; ++k)
+        for (int k = 0; k < numFilters; ++k)
             filters[k]->state = states[k];
     }
 

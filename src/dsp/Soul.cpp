@@ -30,3 +30,8 @@ void Soul::processAfter (Losset& stage, juce::AudioBuffer<double>& buffer) noexc
     Losset::renderSeries ({ &stage, second.get(), first.get() }, juce::dsp::AudioBlock<double> (buffer));
     buffer.applyGain ((double) outputTrim);
 }
+
+void Soul::processAfterThen (Losset& stage, O2& pair, juce::AudioBuffer<double>& buffer) noexcept
+{
+    pair.processAfterSeries ({ &stage, second.get(), first.get() }, (double) outputTrim, buffer);
+}

@@ -2,6 +2,7 @@
 
 #include "dsp/DCBlockerCorner.h"
 #include "dsp/Losset.h"
+#include "dsp/O2.h"
 #include "dsp/Stk.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -25,6 +26,10 @@ public:
     /** stage.renderBlock() on the buffer, then process(): the same result bit
         for bit, with the recursions of the stages in series run side by side. */
     void processAfter (Losset& stage, juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** processAfter (stage, buffer), then pair.process (buffer): the same result
+        bit for bit, with the recursions of all their stages side by side. */
+    void processAfterThen (Losset& stage, O2& pair, juce::AudioBuffer<double>& buffer) noexcept;
 
     Losset& getFirst() noexcept  { return *first; }
     Losset& getSecond() noexcept { return *second; }

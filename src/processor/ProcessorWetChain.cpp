@@ -132,8 +132,7 @@ void PluginProcessor::runDriveChain (juce::AudioBuffer<double>& buffer) noexcept
     if (driveStageGain != 1.0f)
         buffer.applyGain ((double) driveStageGain);
 
-    driveSoul.processAfter (*driveStage, buffer);
-    driveO2.process (buffer);
+    driveSoul.processAfterThen (*driveStage, driveO2, buffer);
 }
 
 // The compressor keyed by the filtered, linked raw input; the gain reduction

@@ -744,30 +744,41 @@ void Ferrel::processSoulSection (int numChannels, int n) noexcept
 
     if (! isOn (control (oversamplingId)) || os == nullptr)
     {
-        processSoulStages (wet);
-
-        if (o2On)
-            processO2Saturations (wet);
+        processSoulThenO2 (wet, o2On);
         return;
     }
 
     const auto soulAtBase = isOn (control (soulAtBaseRateId));
     const auto o2AtBase = isOn (control (o2AtBaseRateId));
+    const auto o2High = o2On && ! o2AtBase, o2Base = o2On && o2AtBase;
     auto high = os->processSamplesUp (juce::dsp::AudioBlock<const double> (wet));
 
     if (! soulAtBase)
-        processSoulStages (high);
-
-    if (! o2AtBase && o2On)
+        processSoulThenO2 (high, o2High);
+    else if (o2High)
         processO2Saturations (high);
 
     os->processSamplesDown (wet);
 
     if (soulAtBase)
-        processSoulStages (wet);
-
-    if (o2AtBase && o2On)
+        processSoulThenO2 (wet, o2Base);
+    else if (o2Base)
         processO2Saturations (wet);
+}
+
+// Soul, then the O2 pairs where they are on at the same rate: both at once
+// where their recursions can run side by side.
+void Ferrel::processSoulThenO2 (Block& b, bool o2On) noexcept
+{
+    const Losset::ParallelPair o2 { { &o2StageTwo, &o2StageFour }, { &o2StageOne, &o2StageThree }, 1.0 };
+
+    if (o2On && b.getNumChannels() == 2 && Losset::renderSeriesThenPair ({ &soulStageB, &soulStageA }, 1.0, o2, b))
+        return;
+
+    processSoulStages (b);
+
+    if (o2On)
+        processO2Saturations (b);
 }
 
 void Ferrel::processSoulStages (Block& b) noexcept

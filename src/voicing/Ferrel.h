@@ -177,6 +177,7 @@ private:
     void processSoulSection (int numChannels, int numSamples) noexcept;
     void processSoulStages (juce::dsp::AudioBlock<double>& block) noexcept;
     void processO2Saturations (juce::dsp::AudioBlock<double>& block) noexcept;
+    void processSoulThenO2 (juce::dsp::AudioBlock<double>& block, bool o2On) noexcept;
     void processOutputGain (int numChannels, int numSamples) noexcept;
     void processChannelModes (int numSamples) noexcept;
     void processCrossFeed (int numSamples) noexcept;

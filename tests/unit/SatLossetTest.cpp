@@ -737,23 +737,26 @@ namespace
 INSTANTIATE_TEST_SUITE_P (Table, SatO2Runs, ::testing::ValuesIn (o2Cases()));
 
 //==============================================================================
-// The clip kernel's third of the square without a division equals the
-// division for every single-precision value in [0, 1] (the clamp's range; the
-// square is the same for -a), which makes the vector clip cascade bit-identical
-// to the plain one.
+// The clip kernel's third of the square without a division, with the low
+// part's product rounded or fused, equals the division for every
+// single-precision value in [0, 1] (the clamp's range; the square is the same
+// for -a), which makes the vector clip cascade bit-identical to the plain one.
 TEST (LossetClipExactness, ThirdOfTheSquareEqualsTheDivisionForEveryFloat)
 {
-    std::uint32_t differing = 0;
+    std::uint32_t differing = 0, differingFused = 0;
 
     for (std::uint32_t bits = 0; bits <= 0x3f800000u; ++bits)
     {
         float a;
         std::memcpy (&a, &bits, sizeof a);
         const auto wide = (double) a;
-        differing += LossetKernels::squareThird (wide) == wide * wide / 3.0 ? 0u : 1u;
+        const auto quotient = wide * wide / 3.0;
+        differing += LossetKernels::squareThird (wide) == quotient ? 0u : 1u;
+        differingFused += LossetKernels::squareThirdFused (wide) == quotient ? 0u : 1u;
     }
 
     EXPECT_EQ (differing, 0u);
+    EXPECT_EQ (differingFused, 0u);
 }
 
 // The shaper's input in single precision, as a cast rounds it, on every
@@ -773,23 +776,37 @@ TEST (LossetDriveExactness, DriveRunRoundsLikeTheCastAtAndBeyondTheRange)
         samples.push_back (-x);
     }
 
+    const std::vector<double> reversed (samples.rbegin(), samples.rend());
+    const auto expectPlainDrive = [] (const std::vector<double>& input, float volume, const std::vector<float>& drive)
+    {
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const auto plain = volume * (float) input[i];
+            EXPECT_TRUE (std::memcmp (&plain, &drive[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (drive[i])))
+                << input[i] << " at volume " << volume << ": " << plain << " vs " << drive[i];
+        }
+    };
+
+    // One run alone, and two side by side (the second reversed, at another volume).
     for (const auto volume : { 1.0f, 0.5f, 0.0f })
     {
-        const std::vector<float> volumes (samples.size(), volume);
-        std::vector<float> drive (samples.size());
+        const std::vector<float> volumes (samples.size(), volume), otherVolumes (samples.size(), 0.75f);
+        std::vector<float> drive (samples.size()), first (samples.size()), second (samples.size());
         LossetKernels::driveRun (volumes.data(), samples.data(), drive.data(), (int) samples.size());
+        expectPlainDrive (samples, volume, drive);
 
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            const auto plain = volume * (float) samples[i];
-            EXPECT_TRUE (std::memcmp (&plain, &drive[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (drive[i])))
-                << samples[i] << " at volume " << volume << ": " << plain << " vs " << drive[i];
-        }
+        const float* volumeRuns[] { volumes.data(), otherVolumes.data() };
+        const double* sampleRuns[] { samples.data(), reversed.data() };
+        float* driveRuns[] { first.data(), second.data() };
+        LossetKernels::driveRuns (volumeRuns, sampleRuns, driveRuns, 2, (int) samples.size());
+        expectPlainDrive (samples, volume, first);
+        expectPlainDrive (reversed, 0.75f, second);
     }
 }
 
 // The vector clip blend against the plain one over a sweep of drives through
-// and past the clamp, specials and several volumes: bit for bit.
+// and past the clamp, specials and several volumes: bit for bit, one run alone
+// and two side by side (the second reversed, at another volume).
 TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
 {
     std::vector<double> samples;
@@ -806,18 +823,30 @@ TEST (LossetClipExactness, BlendRunGivesThePlainBlendForASweepOfFloats)
                           std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min() })
         samples.push_back (special);
 
+    const std::vector<double> reversed (samples.rbegin(), samples.rend());
+    const auto expectPlainBlend = [] (const std::vector<double>& input, float volume, const std::vector<double>& run)
+    {
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const auto plain = LossetKernels::clipCascadeBlend (volume, input[i], kGainCompensate);
+            ASSERT_TRUE (std::memcmp (&plain, &run[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (run[i])))
+                << input[i] << " at volume " << volume << ": " << plain << " vs " << run[i];
+        }
+    };
+
     for (const auto volume : { 1.0f, 0.6f, 0.023f, 0.0f })
     {
-        const std::vector<float> volumes (samples.size(), volume);
+        const std::vector<float> volumes (samples.size(), volume), otherVolumes (samples.size(), 1.0f - volume);
         auto run = samples;
         LossetKernels::clipCascadeBlendRun (volumes.data(), run.data(), (int) run.size(), kGainCompensate);
+        expectPlainBlend (samples, volume, run);
 
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            const auto plain = LossetKernels::clipCascadeBlend (volume, samples[i], kGainCompensate);
-            ASSERT_TRUE (std::memcmp (&plain, &run[i], sizeof plain) == 0 || (std::isnan (plain) && std::isnan (run[i])))
-                << samples[i] << " at volume " << volume << ": " << plain << " vs " << run[i];
-        }
+        auto first = samples, second = reversed;
+        const float* volumeRuns[] { volumes.data(), otherVolumes.data() };
+        double* sampleRuns[] { first.data(), second.data() };
+        LossetKernels::clipCascadeBlendRuns (volumeRuns, sampleRuns, 2, (int) first.size(), kGainCompensate);
+        expectPlainBlend (samples, volume, first);
+        expectPlainBlend (reversed, 1.0f - volume, second);
     }
 }
 
@@ -930,6 +959,43 @@ namespace
 
 INSTANTIATE_TEST_SUITE_P (Table, LossetPairExactness, ::testing::ValuesIn (pairCases()));
 
+// A stereo run of a sine stage shapes both channels in one vector call; it
+// must give what the two channels' own calls give, bit for bit: with drives
+// past the vector sine's range in some vectors, and a fade to silence that
+// ends inside a run, after which the silent shape takes over.
+TEST (LossetSineExactness, StereoRunsGiveTheChannelsOwnRuns)
+{
+    for (const auto signal : { Signal::noise, Signal::overdriven, Signal::denormals })
+    {
+        Losset stereo, mono;
+
+        for (auto* stage : { &stereo, &mono })
+        {
+            stage->setStageType (StageType::sineCascade);
+            stage->setVolume (0.8f);
+            stage->prepare (48000.0, 20.0f);
+        }
+
+        auto left = makeSignal (signal, 48000.0, 9600, 0), right = makeSignal (signal, 48000.0, 9600, 1);
+        auto monoLeft = left, monoRight = right;
+
+        for (int start = 0; start < 9600; start += 512)
+        {
+            // The 50 ms ramp from 0.8 to 0 ends at sample 3072 + 2400, inside a run.
+            if (start == 3072)
+                for (auto* stage : { &stereo, &mono })
+                    stage->setVolume (0.0f);
+
+            const auto n = std::min (512, 9600 - start);
+            stereo.renderBlock (left.data() + start, right.data() + start, n);
+            mono.renderBlock (monoLeft.data() + start, n, 0);
+            mono.renderBlock (monoRight.data() + start, n, 1);
+        }
+
+        expectBitIdentical ({ monoLeft, monoRight }, { left, right });
+    }
+}
+
 //==============================================================================
 namespace
 {
@@ -941,12 +1007,24 @@ namespace
         std::vector<SeriesStage> stages;
         Signal signal;
         int numChannels, blockSize;
+        std::vector<SeriesStage> pair {}; // hot chain's two stages, then the cool chain's
     };
 
     void PrintTo (const SeriesCase& c, std::ostream* os)
     {
+        const auto name = [] (SeriesStage stage)
+        {
+            return stage == SeriesStage::sine ? "sine " : stage == SeriesStage::clip ? "clip " : "passing ";
+        };
+
         for (const auto stage : c.stages)
-            *os << (stage == SeriesStage::sine ? "sine " : stage == SeriesStage::clip ? "clip " : "passing ");
+            *os << name (stage);
+
+        if (! c.pair.empty())
+            *os << "then the pair ";
+
+        for (const auto stage : c.pair)
+            *os << name (stage);
 
         *os << "signal " << (int) c.signal << ", " << c.numChannels << " channels, blocks of " << c.blockSize;
     }
@@ -960,16 +1038,18 @@ namespace
     {
         constexpr double rate = 48000.0;
         std::vector<std::unique_ptr<Losset>> stages;
+        auto kinds = c.stages;
+        kinds.insert (kinds.end(), c.pair.begin(), c.pair.end());
 
-        for (size_t k = 0; k < c.stages.size(); ++k)
+        for (size_t k = 0; k < kinds.size(); ++k)
         {
             auto& stage = *stages.emplace_back (std::make_unique<Losset>());
-            stage.setStageType (c.stages[k] == SeriesStage::sine ? StageType::sineCascade : StageType::clipCascade);
+            stage.setStageType (kinds[k] == SeriesStage::sine ? StageType::sineCascade : StageType::clipCascade);
 
-            if (c.stages[k] != SeriesStage::passing)
-                stage.setVolume (0.9f - 0.2f * (float) k);
+            if (kinds[k] != SeriesStage::passing)
+                stage.setVolume (0.9f - 0.1f * (float) k);
 
-            stage.prepare (rate, 20.0f - 3.0f * (float) k);
+            stage.prepare (rate, 20.0f - 2.0f * (float) k);
         }
 
         const auto total = (int) (0.1 * rate);
@@ -984,7 +1064,7 @@ namespace
             {
                 const auto at = (int) (k + 1) * total / (int) (stages.size() + 2);
 
-                if (c.stages[k] != SeriesStage::passing && start <= at && at < start + c.blockSize)
+                if (kinds[k] != SeriesStage::passing && start <= at && at < start + c.blockSize)
                     stages[k]->setVolume (k % 2 == 0 ? 0.0f : 1.0f);
             }
 
@@ -1051,6 +1131,119 @@ namespace
 
 INSTANTIATE_TEST_SUITE_P (Table, LossetSeriesExactness, ::testing::ValuesIn (seriesCases()));
 
+namespace
+{
+    class LossetSeriesThenPairExactness : public ::testing::TestWithParam<SeriesCase> {};
+
+    constexpr double seriesGain = 0.98855309465693886, pairGain = 0.99945;
+
+    template <typename Stages>
+    Losset::ParallelPair pairOf (Stages& stages, size_t first)
+    {
+        return { { stages[first].get(), stages[first + 1].get() }, { stages[first + 2].get(), stages[first + 3].get() },
+                 pairGain };
+    }
+
+    bool pairCanRunAfterTheSeries (const SeriesCase& c)
+    {
+        return c.numChannels >= 2 && c.pair[0] != SeriesStage::sine && c.pair[2] != SeriesStage::sine;
+    }
+}
+
+// The series, its gain and the parallel pair in one pass against each stage's
+// own call in turn and the pair's sum written out: bit for bit, the recursions
+// of up to six sine stages interleaved, further channels left as they are.
+// Where the pair cannot follow in the same pass nothing is rendered.
+TEST_P (LossetSeriesThenPairExactness, SeriesThenPairGivesTheCallsInTurn)
+{
+    const auto& c = GetParam();
+    const auto numSeries = c.stages.size();
+    const auto inTurn = renderSeriesCase (c, [&] (auto& stages, const juce::dsp::AudioBlock<double>& block)
+    {
+        if (! pairCanRunAfterTheSeries (c))
+            return;
+
+        for (size_t k = 0; k < numSeries; ++k)
+            stages[k]->renderBlock (block);
+
+        const auto n = (int) block.getNumSamples();
+        juce::AudioBuffer<double> hot (2, n), cool (2, n);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* x = block.getChannelPointer ((size_t) ch);
+            juce::FloatVectorOperations::multiply (x, seriesGain, n);
+            hot.copyFrom (ch, 0, x, n);
+            cool.copyFrom (ch, 0, x, n);
+        }
+
+        const auto pair = pairOf (stages, numSeries);
+
+        for (int k = 0; k < 2; ++k)
+        {
+            pair.hot[k]->renderBlock (juce::dsp::AudioBlock<double> (hot));
+            pair.cool[k]->renderBlock (juce::dsp::AudioBlock<double> (cool));
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* x = block.getChannelPointer ((size_t) ch);
+
+            for (int i = 0; i < n; ++i)
+                x[i] = pairGain * ((hot.getSample (ch, i) - cool.getSample (ch, i)) + x[i]);
+        }
+    });
+    const auto together = renderSeriesCase (c, [&] (auto& stages, const juce::dsp::AudioBlock<double>& block)
+    {
+        const auto pair = pairOf (stages, numSeries);
+        bool rendered = false;
+
+        switch (numSeries)
+        {
+            case 1:  rendered = Losset::renderSeriesThenPair ({ stages[0].get() }, seriesGain, pair, block); break;
+            case 2:  rendered = Losset::renderSeriesThenPair ({ stages[0].get(), stages[1].get() }, seriesGain, pair, block); break;
+            case 3:  rendered = Losset::renderSeriesThenPair ({ stages[0].get(), stages[1].get(), stages[2].get() },
+                                                              seriesGain, pair, block); break;
+            default: rendered = Losset::renderSeriesThenPair ({ stages[0].get(), stages[1].get(), stages[2].get(),
+                                                                stages[3].get() }, seriesGain, pair, block); break;
+        }
+
+        ASSERT_EQ (rendered, pairCanRunAfterTheSeries (c));
+    });
+
+    expectBitIdentical (inTurn, together);
+}
+
+namespace
+{
+    std::vector<SeriesCase> seriesThenPairCases()
+    {
+        using S = SeriesStage;
+        const std::vector<S> o2 { S::clip, S::sine, S::clip, S::sine };
+        std::vector<SeriesCase> cases;
+
+        // The drive chain: a stage, Soul, then O2.
+        for (const auto signal : { Signal::noise, Signal::sine, Signal::silence, Signal::denormals, Signal::overdriven })
+            for (const auto blockSize : { 512, 200, 37, 1, 4096 })
+                cases.push_back ({ { S::sine, S::clip, S::sine }, signal, 2, blockSize, o2 });
+
+        // Ferrel's Soul and O2; six and two recursions at once; passing and clip-only pairs.
+        cases.push_back ({ { S::clip, S::sine }, Signal::noise, 2, 129, o2 });
+        cases.push_back ({ { S::sine, S::sine, S::sine, S::sine }, Signal::sine, 2, 300, o2 });
+        cases.push_back ({ { S::clip }, Signal::noise, 2, 512, o2 });
+        cases.push_back ({ { S::sine }, Signal::fullScale, 2, 512, { S::passing, S::sine, S::clip, S::clip } });
+        cases.push_back ({ { S::clip, S::clip }, Signal::noise, 2, 512, { S::clip, S::clip, S::clip, S::passing } });
+        cases.push_back ({ { S::sine, S::clip, S::sine }, Signal::noise, 3, 100, o2 });
+
+        // Not in one pass: a chain that starts with a sine stage, one channel.
+        cases.push_back ({ { S::sine, S::clip, S::sine }, Signal::noise, 2, 512, { S::clip, S::sine, S::sine, S::clip } });
+        cases.push_back ({ { S::sine, S::clip, S::sine }, Signal::noise, 1, 512, o2 });
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LossetSeriesThenPairExactness, ::testing::ValuesIn (seriesThenPairCases()));
+
 // The drive chain's entry: a stage and then Soul, in one pass, is the stage's
 // own call followed by Soul's.
 TEST (LossetSeriesExactness, SoulAfterAStageGivesTheStageThenSoul)
@@ -1102,6 +1295,69 @@ TEST (LossetSeriesExactness, SoulAfterAStageGivesTheStageThenSoul)
             << "channel " << ch;
 }
 
+// The drive chain's whole saturation: a stage, Soul and O2 in one pass, against
+// the stage, Soul's and O2's own calls, on a buffer with a third channel.
+TEST (LossetSeriesExactness, SoulAndO2TogetherGiveSoulThenO2)
+{
+    auto render = [] (bool together)
+    {
+        Losset stage;
+        Soul soul (nullptr, nullptr);
+        O2 o2 (nullptr, nullptr);
+        stage.setStageType (StageType::sineCascade);
+        soul.getFirst().setStageType (StageType::sineCascade);
+        soul.getSecond().setStageType (StageType::clipCascade);
+
+        for (int k = 0; k < O2::numStages; ++k)
+            o2.getStage (k).setStageType (k < 2 ? StageType::clipCascade : StageType::sineCascade);
+
+        stage.prepare (48000.0, 11.0f);
+        soul.prepare (48000.0);
+        o2.prepare (48000.0);
+        o2.setOutputGain (0.9995f);
+
+        for (auto* s : { &stage, &soul.getFirst(), &soul.getSecond(), &o2.getStage (0), &o2.getStage (2) })
+            s->setVolume (0.3f);
+
+        o2.getStage (1).setVolume (0.5f);
+        o2.getStage (3).setVolume (0.6f);
+
+        juce::AudioBuffer<double> buffer (3, 4800);
+
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            const auto signal = makeSignal (Signal::noise, 48000.0, buffer.getNumSamples(), ch);
+            std::copy (signal.begin(), signal.end(), buffer.getWritePointer (ch));
+        }
+
+        for (int start = 0; start < buffer.getNumSamples(); start += 480)
+        {
+            juce::AudioBuffer<double> part (buffer.getArrayOfWritePointers(), 3, start, 480);
+
+            if (start == 2400)
+                o2.getStage (3).setVolume (0.1f);
+
+            if (together)
+            {
+                soul.processAfterThen (stage, o2, part);
+                continue;
+            }
+
+            soul.processAfter (stage, part);
+            o2.process (part);
+        }
+
+        return buffer;
+    };
+
+    const auto inTurn = render (false), together = render (true);
+
+    for (int ch = 0; ch < 3; ++ch)
+        ASSERT_EQ (0, std::memcmp (inTurn.getReadPointer (ch), together.getReadPointer (ch),
+                                   sizeof (double) * (size_t) inTurn.getNumSamples()))
+            << "channel " << ch;
+}
+
 //==============================================================================
 namespace
 {
@@ -1120,6 +1376,9 @@ namespace
                 case 2:  x[(size_t) i] = 0.0f; break;                                                   // silence
                 case 3:  x[(size_t) i] = (random.nextFloat() - 0.5f) * 1.0e-40f; break;               // denormals
                 case 4:  x[(size_t) i] = (i / 7) % 2 == 0 ? 1.0f : -1.0f; break;                       // full scale
+                case 5:  x[(size_t) i] = i == n - 3 ? std::numeric_limits<float>::infinity()
+                                       : i == 70 ? std::numeric_limits<float>::quiet_NaN()
+                                                 : random.nextFloat() - 0.5f; break;                   // a lone special
                 default: x[(size_t) i] = i % 53 == 5 ? std::numeric_limits<float>::quiet_NaN()
                                        : i % 61 == 9 ? -std::numeric_limits<float>::infinity()
                                                      : random.nextFloat() * 3.0e38f; break;           // specials
@@ -1130,14 +1389,66 @@ namespace
     }
 }
 
-// The run forms of the one-pole DC blocker (one, two and four filters side by
-// side, a fused multiply-add on the recursion where the processor has one)
-// against process() sample by sample: bit for bit, because the pole and the
-// state are single-precision values whose product double precision holds
-// exactly (at most 48 significant bits, and no exponent of two floats' product
-// leaves double's normal range). Starting states at single precision's
-// extremes (the largest value, the smallest normal and subnormal) put that at
-// the edges, with full-width poles (from the exponential) and a pole of 1.
+// The run forms of the one-pole DC blocker (one to eight filters side by side,
+// in pairs of vector lanes where the number is even, a fused multiply-add on
+// the recursion where the processor has one) against process() sample by
+// sample: bit for bit, because the pole and the state are single-precision
+// values whose product double precision holds exactly (at most 48 significant
+// bits, and no exponent of two floats' product leaves double's normal range).
+// Starting states at single precision's extremes (the largest value, the
+// smallest normal and subnormal) put that at the edges, with full-width poles
+// (from the exponential) and a pole of 1. The filters of one call see
+// different kinds of input, so a special in one filter's chunk meets finite
+// inputs in the others'.
+namespace
+{
+    template <size_t NumFilters>
+    void expectRunsGiveTheStepsResults (float corner, double rate, float startState, int firstKind, int n)
+    {
+        OnePoleLP plain[NumFilters], fast[NumFilters];
+        std::vector<float> inputs[NumFilters], expected[NumFilters], runs[NumFilters];
+        OnePoleLP* filters[NumFilters];
+        const float* inputPointers[NumFilters];
+        float* runPointers[NumFilters];
+
+        for (size_t k = 0; k < NumFilters; ++k)
+        {
+            for (auto* filter : { &plain[k], &fast[k] })
+            {
+                filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
+                filter->setState (startState * (1.0f - 0.125f * (float) k));
+            }
+
+            const auto kind = (firstKind + (int) k) % 7;
+            inputs[k] = blockerInput (kind, n, 3 + (juce::int64) k);
+            expected[k].resize ((size_t) n);
+            runs[k].resize ((size_t) n);
+
+            for (int i = 0; i < n; ++i)
+                expected[k][(size_t) i] = plain[k].process (inputs[k][(size_t) i]);
+
+            filters[k] = &fast[k];
+            inputPointers[k] = inputs[k].data();
+            runPointers[k] = runs[k].data();
+        }
+
+        OnePoleLP::processRuns (filters, inputPointers, runPointers, n);
+
+        for (size_t k = 0; k < NumFilters; ++k)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto e = expected[k][(size_t) i], r = runs[k][(size_t) i];
+                ASSERT_TRUE (std::memcmp (&e, &r, sizeof e) == 0 || (std::isnan (e) && std::isnan (r)))
+                    << NumFilters << " filters, filter " << k << ", first kind " << firstKind << ", rate " << rate
+                    << ", sample " << i << ": " << e << " vs " << r;
+            }
+
+            ASSERT_EQ (plain[k].getState(), fast[k].getState()) << NumFilters << " filters, filter " << k;
+        }
+    }
+}
+
 TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
 {
     for (const auto& [corner, rate] : { std::pair { 20.0f, 44100.0 }, std::pair { 11.0f, 96000.0 },
@@ -1145,66 +1456,15 @@ TEST (OnePoleExactness, RunsGiveTheOneSampleStepsResults)
                                         std::pair { 0.0f, 48000.0 } })
     for (const auto startState : { -0.1f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::min(),
                                    std::numeric_limits<float>::denorm_min() })
+    for (int kind = 0; kind < 7; ++kind)
+    for (const auto n : { 1, 3, 63, 64, 130, 1000 })
     {
-        for (int kind = 0; kind < 6; ++kind)
-        {
-            for (const auto n : { 1, 63, 64, 1000 })
-            {
-                OnePoleLP plain[4], fast[4];
-                std::vector<float> inputs[4], expected[4], runs[4];
-
-                for (int k = 0; k < 4; ++k)
-                {
-                    for (auto* filter : { &plain[k], &fast[k] })
-                    {
-                        filter->setPole (filter->poleFor (corner * (float) (k + 1), rate));
-                        filter->setState (startState * (1.0f - 0.25f * (float) k));
-                    }
-
-                    inputs[k] = blockerInput (kind, n, 3 + k);
-                    expected[k].resize ((size_t) n);
-                    runs[k].resize ((size_t) n);
-
-                    for (int i = 0; i < n; ++i)
-                        expected[k][(size_t) i] = plain[k].process (inputs[k][(size_t) i]);
-                }
-
-                // One alone, a pair, one alone; and all four side by side.
-                fast[0].processRun (inputs[0].data(), runs[0].data(), n);
-                OnePoleLP::processRunPair (fast[1], fast[2], inputs[1].data(), inputs[2].data(), runs[1].data(),
-                                           runs[2].data(), n);
-                fast[3].processRun (inputs[3].data(), runs[3].data(), n);
-
-                OnePoleLP quad[4];
-                std::vector<float> quadRuns[4];
-
-                for (int k = 0; k < 4; ++k)
-                {
-                    quad[k].setPole (plain[k].getPole());
-                    quad[k].setState (startState * (1.0f - 0.25f * (float) k));
-                    quadRuns[k].resize ((size_t) n);
-                }
-
-                OnePoleLP::processRuns ({ &quad[0], &quad[1], &quad[2], &quad[3] },
-                                        { inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data() },
-                                        { quadRuns[0].data(), quadRuns[1].data(), quadRuns[2].data(), quadRuns[3].data() }, n);
-
-                for (int k = 0; k < 4; ++k)
-                {
-                    for (int i = 0; i < n; ++i)
-                    {
-                        const auto e = expected[k][(size_t) i];
-                        for (const auto r : { runs[k][(size_t) i], quadRuns[k][(size_t) i] })
-                            ASSERT_TRUE (std::memcmp (&e, &r, sizeof e) == 0 || (std::isnan (e) && std::isnan (r)))
-                                << "filter " << k << ", kind " << kind << ", rate " << rate << ", sample " << i
-                                << ": " << e << " vs " << r;
-                    }
-
-                    EXPECT_EQ (plain[k].getState(), fast[k].getState());
-                    EXPECT_EQ (plain[k].getState(), quad[k].getState());
-                }
-            }
-        }
+        expectRunsGiveTheStepsResults<1> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<2> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<3> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<4> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<6> (corner, rate, startState, kind, n);
+        expectRunsGiveTheStepsResults<8> (corner, rate, startState, kind, n);
     }
 }
 
