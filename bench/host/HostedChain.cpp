@@ -1,0 +1,50 @@
+#include "HostedChain.h"
+
+HostedChain::HostedChain (const std::vector<Link>& links, double sampleRate, int blockSize)
+{
+    for (const auto& link : links)
+        if (error.isEmpty())
+            add (link, sampleRate, blockSize);
+}
+
+HostedChain::~HostedChain()
+{
+    for (auto& instance : instances)
+        instance->releaseResources();
+}
+
+void HostedChain::add (const Link& link, double sampleRate, int blockSize)
+{
+    if (link.plugin == nullptr)
+    {
+        error = "plug-in not found";
+        return;
+    }
+
+    auto instance = link.plugin->createInstance (sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        return;
+
+    if (instance->getTotalNumInputChannels() != 2 || instance->getTotalNumOutputChannels() != 2)
+    {
+        error = instance->getName() + " is not stereo in and out";
+        return;
+    }
+
+    if (const auto missing = applyHostSettings (*instance, link.settings); ! missing.isEmpty())
+    {
+        error = instance->getName() + " has no control named " + missing.joinIntoString (", ");
+        return;
+    }
+
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+    instances.push_back (std::move (instance));
+}
+
+void HostedChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (auto& instance : instances)
+        instance->processBlock (buffer, midi);
+}
