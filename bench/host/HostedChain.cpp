@@ -32,14 +32,17 @@ void HostedChain::add (const Link& link, double sampleRate, int blockSize)
         return;
     }
 
+    // Settings follow preparation: the framework's LV2 host makes a new
+    // instance from the saved state when it prepares one, and that state
+    // holds the port values the plug-in has seen, not those still queued.
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+
     if (const auto missing = applyHostSettings (*instance, link.settings); ! missing.isEmpty())
     {
         error = instance->getName() + " has no control named " + missing.joinIntoString (", ");
         return;
     }
-
-    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
     instances.push_back (std::move (instance));
 }
 
