@@ -36,7 +36,10 @@ def run(command, cpu, min_time):
     if cpu is not None:
         command = ["taskset", "-c", str(cpu)] + command
     command += [f"--benchmark_min_time={min_time}", "--benchmark_format=json"]
-    result = subprocess.run(command, capture_output=True, text=True, check=True)
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        print(f"{' '.join(command)} ended with {result.returncode}: {result.stderr.strip()[-500:]}", file=sys.stderr)
+        return {}
     report = json.loads(result.stdout)
     times = {}
     for entry in report["benchmarks"]:
