@@ -23,26 +23,17 @@ namespace
 
     // Found once per run: scanning a format's folders is a host's start-up
     // work, not part of any case.
-    class Plugins
+    std::map<std::pair<bool, juce::String>, std::unique_ptr<HostedPlugin>> foundPlugins;
+
+    const HostedPlugin* findPlugin (bool isVst3, const juce::String& bundle, const juce::String& uri = {})
     {
-    public:
-        const HostedPlugin* find (bool isVst3, const juce::String& bundle, const juce::String& uri = {})
-        {
-            auto& plugin = found[{ isVst3, uri.isEmpty() ? bundle : uri }];
+        auto& plugin = foundPlugins[{ isVst3, uri.isEmpty() ? bundle : uri }];
 
-            if (plugin == nullptr)
-                plugin = std::make_unique<HostedPlugin> (isVst3, bundle, uri);
+        if (plugin == nullptr)
+            plugin = std::make_unique<HostedPlugin> (isVst3, bundle, uri);
 
-            return plugin->getDescription() != nullptr ? plugin.get() : nullptr;
-        }
-
-        void clear() { found.clear(); }
-
-    private:
-        std::map<std::pair<bool, juce::String>, std::unique_ptr<HostedPlugin>> found;
-    };
-
-    Plugins plugins;
+        return plugin->getDescription() != nullptr ? plugin.get() : nullptr;
+    }
 
     // The noise tamsel_bench uses (seed 1234, a quarter of full scale), made
     // the same way, so both see the same signal.
@@ -115,8 +106,8 @@ namespace
 
     void registerStrip (bool isVst3, double rate)
     {
-        const auto* strip = isVst3 ? plugins.find (true, TAMSEL_VST3_BUNDLE)
-                                   : plugins.find (false, TAMSEL_LV2_BUNDLE, TAMSEL_LV2_URI);
+        const auto* strip = isVst3 ? findPlugin (true, TAMSEL_VST3_BUNDLE)
+                                   : findPlugin (false, TAMSEL_LV2_BUNDLE, TAMSEL_LV2_URI);
         const juce::String host = isVst3 ? "VST3" : "LV2";
 
         registerCase (caseName (host, "processBlock", rate), { { strip, StripSettings::defaults() } }, rate);
@@ -133,7 +124,7 @@ namespace
 
         for (const auto& link : PeerChain::everySection())
         {
-            const auto* plugin = plugins.find (false, {}, link.uri);
+            const auto* plugin = findPlugin (false, {}, link.uri);
 
             if (plugin == nullptr)
                 return false;
@@ -178,7 +169,7 @@ int main (int argc, char** argv)
 
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        plugins.clear();
+        foundPlugins.clear();
     }
 
     scratch.deleteRecursively();
