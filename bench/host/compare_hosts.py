@@ -95,8 +95,10 @@ def main():
     all_cases = list(cases(args.sets.split(","), rates))
 
     samples = {}
+    loads = []
     for round_index in range(args.rounds):
         load = os.getloadavg()[0]
+        loads.append(load)
         for name, value in one_round(args, round_index, in_process, host, all_cases, rates).items():
             samples.setdefault(name, []).append(value)
         print(f"round {round_index + 1} of {args.rounds} done (load average before it {load:.2f})", file=sys.stderr)
@@ -114,6 +116,9 @@ def main():
         realtime = f"{BLOCK / rate * 1e6 / vst3[1]:.0f}x" if vst3 else "–"
         versus_peer = f"{vst3[1] / peer[1]:.2f}" if vst3 and peer else "–"
         print(f"| {case} | {cell(local)} | {cell(vst3)} | {cell(lv2)} | {cell(peer)} | {ratio} | {realtime} | {versus_peer} |")
+
+    print("\nThe peer chain does the jobs of every section at that rate; ratios and real time are of the medians.")
+    print("Load average (1 min) before each round: " + ", ".join(f"{load:.1f}" for load in loads))
 
 
 if __name__ == "__main__":
