@@ -158,14 +158,17 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI framework;
         benchmark::Initialize (&argc, argv);
 
+        auto peerFound = true;
+
         for (const auto rate : { 48000.0, 96000.0 })
         {
             registerStrip (true, rate);
             registerStrip (false, rate);
-
-            if (! registerPeer (rate))
-                std::cerr << "The peer chain's LV2 plug-ins are not installed: its cases are left out.\n";
+            peerFound = registerPeer (rate) && peerFound;
         }
+
+        if (! peerFound)
+            std::cerr << "The peer chain's LV2 plug-ins are not installed: its cases are left out.\n";
 
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
