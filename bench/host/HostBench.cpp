@@ -148,10 +148,11 @@ int main (int argc, char** argv)
     ::setenv ("HOME", scratch.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
     ::setenv ("TAMSEL_SHARED_DOCUMENTS", scratch.getChildFile ("shared").getFullPathName().toRawUTF8(), 1);
 
-    // No window opens here, but the VST3's own message thread connects to a
-    // display, by default :0; that may be the private X server of a test
-    // running beside the benchmark, and when it goes away Xlib ends the whole
-    // process. An address nobody serves keeps the framework headless.
+    // No window opens here, but the message thread that the plug-in formats
+    // start inside the plug-in connects to a display, by default :0; that may
+    // be the private X server of a test running beside the benchmark, and when
+    // it goes away Xlib ends the whole process. An address nobody serves keeps
+    // the framework headless.
     ::setenv ("DISPLAY", ":65535", 1);
 
     {
