@@ -43,6 +43,7 @@ void HostedChain::add (const Link& link, double sampleRate, int blockSize)
         error = instance->getName() + " has no control named " + missing.joinIntoString (", ");
         return;
     }
+
     instances.push_back (std::move (instance));
 }
 
