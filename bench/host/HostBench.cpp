@@ -104,13 +104,26 @@ namespace
         });
     }
 
+    // Another build's bundle may stand in for the one built here, so that an
+    // older version can be timed through the same host code.
+    juce::String bundleFor (bool isVst3)
+    {
+        const auto* other = std::getenv (isVst3 ? "TAMSEL_HOST_BENCH_VST3" : "TAMSEL_HOST_BENCH_LV2");
+        return other != nullptr && *other != 0 ? juce::String (other)
+                                               : juce::String (isVst3 ? TAMSEL_VST3_BUNDLE : TAMSEL_LV2_BUNDLE);
+    }
+
     void registerStrip (bool isVst3, double rate)
     {
-        const auto* strip = isVst3 ? findPlugin (true, TAMSEL_VST3_BUNDLE)
-                                   : findPlugin (false, TAMSEL_LV2_BUNDLE, TAMSEL_LV2_URI);
+        const auto* strip = isVst3 ? findPlugin (true, bundleFor (true))
+                                   : findPlugin (false, bundleFor (false), TAMSEL_LV2_URI);
         const juce::String host = isVst3 ? "VST3" : "LV2";
 
         registerCase (caseName (host, "processBlock", rate), { { strip, StripSettings::defaults() } }, rate);
+
+        for (const auto& section : StripSettings::sections())
+            registerCase (caseName (host, juce::String ("section/") + section.name, rate),
+                          { { strip, section.settings } }, rate);
 
         for (const auto& set : StripSettings::voicingSets)
             registerCase (caseName (host, juce::String ("everySection/") + set.name, rate),

@@ -29,4 +29,24 @@ HostSettings everySection (const VoicingSet& set)
              { "Widener", 1, 0, 1 },       { "Analog", set.analog, 0, 1 }, { "Summing", set.summing, 0, 1 },
              { "TLA", set.lineAmp, 0, 1 }, { "TLA Mode", set.lineAmpMode, 0, 1 } };
 }
+std::vector<Section> sections()
+{
+    const auto all = everySection (voicingSets.front());
+    const auto pick = [&all] (std::initializer_list<const char*> names)
+    {
+        HostSettings picked;
+
+        for (const auto* name : names)
+            for (const auto& setting : all)
+                if (setting.name == name)
+                    picked.push_back (setting);
+
+        return picked;
+    };
+
+    return { { "equaliser", pick ({ "EQ ACTV", "OS SW", "EQ L Gain", "EQ LM Gain", "EQ MH Gain", "EQ H Gain" }) },
+             { "compressor", pick ({ "Comp Actv", "Threshold" }) },
+             { "punch", pick ({ "Punch" }) },
+             { "filters", pick ({ "HPF", "LPF" }) } };
+}
 } // namespace StripSettings

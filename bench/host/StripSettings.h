@@ -28,4 +28,14 @@ HostSettings defaults();
 // from zero, the compressor pulling down, punch, both filters in and the
 // widener on, in one voicing set.
 HostSettings everySection (const VoicingSet& set);
+
+// One section of everySection at a time, with everything else as the strip
+// opens: timed beside the defaults, each shows what that section adds.
+struct Section
+{
+    const char* name;
+    HostSettings settings;
+};
+
+std::vector<Section> sections();
 } // namespace StripSettings

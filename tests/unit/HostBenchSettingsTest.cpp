@@ -4,6 +4,8 @@
 #include "processor/PluginProcessor.h"
 #include "voicing/VoicingSets.h"
 
+#include <map>
+
 // The host benchmark knows the plug-in only through its formats, so it
 // restates the controls it sets and the voicing switches. These tests hold that
 // restatement to the real processor and to the switches tamsel_bench picks,
@@ -59,5 +61,28 @@ namespace
             const auto lv2Port = range.start + setting.normalised (true) * (range.end - range.start);
             EXPECT_EQ (range.snapToLegalValue (lv2Port), setting.value) << setting.name;
         }
+    }
+
+    // The per-section cases split the every-section case between them: each
+    // setting it makes beyond the voicing switches and the widener (on as the
+    // strip opens) belongs to exactly one section, with the same value.
+    TEST (HostBenchSettings, SectionsSplitTheEverySectionSettingsBetweenThem)
+    {
+        const auto all = StripSettings::everySection (StripSettings::voicingSets.front());
+        const juce::StringArray notASection { "Widener", "Analog", "Summing", "TLA", "TLA Mode" };
+        std::map<juce::String, int> owners;
+
+        for (const auto& section : StripSettings::sections())
+        {
+            EXPECT_FALSE (section.settings.empty()) << section.name;
+
+            for (const auto& setting : section.settings)
+                ++owners[setting.name];
+        }
+
+        for (const auto& setting : all)
+            EXPECT_EQ (owners[setting.name], notASection.contains (setting.name) ? 0 : 1) << setting.name;
+
+        EXPECT_EQ (owners.size(), all.size());
     }
 }
