@@ -1216,6 +1216,17 @@ TEST_P (LossetSeriesThenPairExactness, SeriesThenPairGivesTheCallsInTurn)
 
 namespace
 {
+    void expectSameBits (const juce::AudioBuffer<double>& expected, const juce::AudioBuffer<double>& actual)
+    {
+        ASSERT_EQ (expected.getNumChannels(), actual.getNumChannels());
+        ASSERT_EQ (expected.getNumSamples(), actual.getNumSamples());
+
+        for (int ch = 0; ch < expected.getNumChannels(); ++ch)
+            EXPECT_EQ (0, std::memcmp (expected.getReadPointer (ch), actual.getReadPointer (ch),
+                                       sizeof (double) * (size_t) expected.getNumSamples()))
+                << "channel " << ch;
+    }
+
     std::vector<SeriesCase> seriesThenPairCases()
     {
         using S = SeriesStage;
@@ -1289,10 +1300,7 @@ TEST (LossetSeriesExactness, SoulAfterAStageGivesTheStageThenSoul)
 
     const auto inTurn = render (false), together = render (true);
 
-    for (int ch = 0; ch < 2; ++ch)
-        ASSERT_EQ (0, std::memcmp (inTurn.getReadPointer (ch), together.getReadPointer (ch),
-                                   sizeof (double) * (size_t) inTurn.getNumSamples()))
-            << "channel " << ch;
+    expectSameBits (inTurn, together);
 }
 
 // The drive chain's whole saturation: a stage, Soul and O2 in one pass, against
@@ -1352,10 +1360,7 @@ TEST (LossetSeriesExactness, SoulAndO2TogetherGiveSoulThenO2)
 
     const auto inTurn = render (false), together = render (true);
 
-    for (int ch = 0; ch < 3; ++ch)
-        ASSERT_EQ (0, std::memcmp (inTurn.getReadPointer (ch), together.getReadPointer (ch),
-                                   sizeof (double) * (size_t) inTurn.getNumSamples()))
-            << "channel " << ch;
+    expectSameBits (inTurn, together);
 }
 
 //==============================================================================
