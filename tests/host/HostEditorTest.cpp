@@ -48,7 +48,9 @@ class HostEditor : public ::testing::TestWithParam<Format>
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        // Under CTest the host tests are kept off any screen (see
+        // tests/host/CMakeLists.txt); these run again inside a private X server.
+        if (! xDisplayIsServed())
             GTEST_SKIP() << "needs an X display";
         ASSERT_TRUE (tolerateXErrors()) << "the X library cannot be loaded";
 

@@ -24,3 +24,24 @@ inline bool tolerateXErrors()
     }();
     return installed;
 }
+
+// Whether the X server named by DISPLAY answers: unset, or an address nobody
+// serves (the test runs keep windowless tests off any screen that way), is no
+// screen. False too when the X library cannot be loaded.
+inline bool xDisplayIsServed()
+{
+    using Open = void* (*) (const char*);
+    using Close = int (*) (void*);
+    auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return false;
+    auto* open = reinterpret_cast<Open> (::dlsym (x11, "XOpenDisplay"));
+    auto* close = reinterpret_cast<Close> (::dlsym (x11, "XCloseDisplay"));
+    if (open == nullptr || close == nullptr)
+        return false;
+    auto* display = open (nullptr);
+    if (display == nullptr)
+        return false;
+    close (display);
+    return true;
+}
