@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Safe to run again.
+# Installs the Debian packages that building and installing the plug-in need;
+# with --tests, also what only the tests and benchmarks use. Safe to run again.
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ccache python3
+    build-essential cmake pkg-config ccache
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libgl-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libpng-dev libjpeg-dev lv2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
     libhwy-dev
-    xvfb xdotool imagemagick
-    qemu-user
 )
+
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(
+        python3
+        libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
+        xvfb xdotool imagemagick
+        qemu-user
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
