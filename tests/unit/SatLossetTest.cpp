@@ -4,6 +4,7 @@
 #include "dsp/OnePoleLP.h"
 #include "dsp/Soul.h"
 #include "support/SignalTestUtils.h"
+#include "support/TestEffort.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -744,8 +745,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SatO2Runs, ::testing::ValuesIn (o2Cases()));
 TEST (LossetClipExactness, ThirdOfTheSquareEqualsTheDivisionForEveryFloat)
 {
     std::uint32_t differing = 0, differingFused = 0;
-
-    for (std::uint32_t bits = 0; bits <= 0x3f800000u; ++bits)
+    const auto check = [&] (std::uint32_t bits)
     {
         float a;
         std::memcpy (&a, &bits, sizeof a);
@@ -753,7 +753,15 @@ TEST (LossetClipExactness, ThirdOfTheSquareEqualsTheDivisionForEveryFloat)
         const auto quotient = wide * wide / 3.0;
         differing += LossetKernels::squareThird (wide) == quotient ? 0u : 1u;
         differingFused += LossetKernels::squareThirdFused (wide) == quotient ? 0u : 1u;
-    }
+    };
+
+    constexpr std::uint32_t one = 0x3f800000u;
+    const auto step = sweepStep (61);
+
+    for (std::uint32_t bits = 0; bits < one; bits += step)
+        check (bits);
+
+    check (one);
 
     EXPECT_EQ (differing, 0u);
     EXPECT_EQ (differingFused, 0u);
