@@ -295,44 +295,5 @@ bool PresetManager::replaceAtomically (const juce::File& file, const juce::Memor
     if (! target.isFree() && ! target.mayBeReplaced())
         return false;
 
-    // Hidden and without the extension, so no listing ever shows it.
-    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "." + juce::Uuid().toString() + ".tmp");
-
-    {
-        juce::FileOutputStream out (temporary);
-
-        if (! out.openedOk() || ! out.write (block.getData(), block.getSize()))
-        {
-            temporary.deleteFile();
-            return false;
-        }
-
-        out.flush();
-
-        if (out.getStatus().failed())
-        {
-            temporary.deleteFile();
-            return false;
-        }
-    }
-
-    // A write cut short (a full disk, a size limit) can leave the stream
-    // reporting no error: only a complete copy may replace the file, and only
-    // one that keeps its owner and permissions.
-    if (readSmallFile (temporary) != block || (! target.isFree() && ! target.carryOwnerAndModeTo (temporary)))
-    {
-        temporary.deleteFile();
-        return false;
-    }
-
-    std::error_code error;
-    std::filesystem::rename (pathOf (temporary), pathOf (file), error);
-
-    if (error)
-    {
-        temporary.deleteFile();
-        return false;
-    }
-
-    return true;
+    return target.replaceWith (block);
 }

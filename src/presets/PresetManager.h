@@ -13,7 +13,8 @@
 // only when its bytes change, and then as a whole through a temporary file
 // renamed over it, so another instance never sees half a file. A preset that
 // is a link, or that may not be written, is listed and loads but is never
-// replaced; one that is replaced keeps its owner and permissions.
+// replaced; one that is replaced keeps its permissions, and its owner and
+// group where the process may give them away.
 class PresetManager
 {
 public:

@@ -1,5 +1,7 @@
 #include "presets/PresetPath.h"
 
+#include "presets/TemporaryCopy.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -108,8 +110,10 @@ juce::MemoryBlock PresetPath::read (size_t maxSize) const
     return bytes;
 }
 
-bool PresetPath::carryOwnerAndModeTo (const juce::File& copy) const
+// A new preset gets the mode new presets have always had (0644 less the
+// umask); a copy that replaces one stays private until it has that one's.
+bool PresetPath::replaceWith (const juce::MemoryBlock& bytes) const
 {
-    const auto* path = copy.getFullPathName().toRawUTF8();
-    return hasEntry && ::chown (path, own.st_uid, own.st_gid) == 0 && ::chmod (path, own.st_mode & 07777) == 0;
+    TemporaryCopy copy (file.getParentDirectory(), hasEntry ? S_IRUSR | S_IWUSR : 0644);
+    return copy.write (bytes) && (! hasEntry || copy.takeOwnerAndModeOf (own)) && copy.replace (file);
 }

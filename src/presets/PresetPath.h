@@ -37,9 +37,11 @@ public:
     // ever blocking on the open; none for anything else.
     juce::MemoryBlock read (size_t maxSize) const;
 
-    // Gives `copy` the owner, group and permissions of the file here, so that
-    // the copy can replace it. False when it cannot.
-    bool carryOwnerAndModeTo (const juce::File& copy) const;
+    // Puts `bytes` here through a temporary copy renamed over the path. A
+    // file replaced keeps its permissions, and its owner and group where the
+    // process may give them away. Only the caller judges whether the path
+    // may be replaced.
+    bool replaceWith (const juce::MemoryBlock& bytes) const;
 
 private:
     juce::File file;

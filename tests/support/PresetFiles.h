@@ -35,6 +35,15 @@ inline juce::String setting (const juce::String& id, const juce::String& value)
     return "<EXTRA id=\"" + id + "\" value=\"" + value + "\"/>";
 }
 
+// Written in place, by name: the framework's own replacement goes through a
+// temporary file whose name is longer than the file's, which a name near the
+// longest a folder entry may have cannot take.
+inline void writeRaw (const std::string& path, const juce::MemoryBlock& bytes, mode_t mode = 0644)
+{
+    std::ofstream (path, std::ios::binary).write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
+    ::chmod (path.c_str(), mode);
+}
+
 // The value of the first element whose id is `id`, "missing", or "no block"
 // when the file holds no preset.
 inline juce::String settingOf (const juce::File& file, const juce::String& id)

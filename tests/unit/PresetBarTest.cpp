@@ -220,6 +220,25 @@ namespace
         EXPECT_FALSE (folder.getChildFile ("default" + extension).exists());
     }
 
+    // A name of 250 bytes, near the longest a folder entry may have.
+    TEST_F (PresetBar, SavesOverAPresetWithALongName)
+    {
+        const auto name = juce::String::repeatedString ("x", 250 - extension.length());
+        const auto file = folder.getChildFile (name + extension);
+        writeRaw (file.getFullPathName().toStdString(), presetBlock (4.0));
+        makeBar();
+        choose (4);
+        ASSERT_EQ (bar->presetComboBox.getText(), name);
+
+        setInput (6.0f);
+        click (bar->saveButton);
+
+        EXPECT_TRUE (script->warnings.isEmpty()) << script->warnings.joinIntoString ("\n");
+        EXPECT_EQ (settingOf (file, PluginProcessor::pInputSlider), "6.0");
+        EXPECT_EQ (settingOf (file, Globals::pPresetName), name);
+        EXPECT_EQ (folderSummary(), "A:1.0 B:2.0 C:3.0 Default:0.0 " + name + ":6.0");
+    }
+
     TEST_F (PresetBar, SaveDialogStartsAtTheFolderOrAtTheVanishedEntry)
     {
         startFromModifiedB();

@@ -8,12 +8,19 @@
 #include "support/StrictXml.h"
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
+#include <vector>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -44,17 +51,64 @@ namespace
         return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
     }
 
-    void writeRaw (const std::string& path, const juce::MemoryBlock& bytes, mode_t mode = 0644)
-    {
-        std::ofstream (path, std::ios::binary).write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
-        ::chmod (path.c_str(), mode);
-    }
-
     struct stat statusOf (const std::string& path)
     {
         struct stat status {};
         ::lstat (path.c_str(), &status);
         return status;
+    }
+
+    std::ptrdiff_t entriesIn (const juce::File& folder)
+    {
+        return std::distance (std::filesystem::directory_iterator (folder.getFullPathName().toStdString()),
+                              std::filesystem::directory_iterator());
+    }
+
+    constexpr uid_t nobody = 65534;
+
+    // How far a child process got: `done`, or the first step that failed.
+    enum ChildStep : int
+    {
+        done = 0,
+        stillPrivileged = 10,
+        mayGiveFilesAway,
+        cannotReachTheFolder,
+        notStamped,
+        notSaved,
+        hung = 99,
+    };
+
+    // Runs `work` in a child process that is user and group `nobody` with the
+    // supplementary `groups`, and returns how far it got. Only root can
+    // become another user.
+    ChildStep asNobody (const std::vector<gid_t>& groups, const std::function<ChildStep()>& work)
+    {
+        std::fflush (nullptr);
+        const auto child = ::fork();
+
+        if (child == 0)
+        {
+            const auto dropped = ::setgroups (groups.size(), groups.data()) == 0 && ::setgid (nobody) == 0
+                              && ::setuid (nobody) == 0 && ::getuid() == nobody && ::geteuid() == nobody
+                              && ::getegid() == nobody && ::setuid (0) != 0;
+            ::_exit (dropped ? work() : stillPrivileged);
+        }
+
+        int status = 0;
+
+        for (int waited = 0; ::waitpid (child, &status, WNOHANG) == 0; ++waited)
+        {
+            if (waited == 6000)
+            {
+                ::kill (child, SIGKILL);
+                ::waitpid (child, &status, 0);
+                return hung;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        return WIFEXITED (status) ? (ChildStep) WEXITSTATUS (status) : hung;
     }
 
     class PresetLibrary : public ::testing::Test
@@ -464,7 +518,94 @@ namespace
             EXPECT_EQ (shared.st_gid, 4321u);
         }
 
-        EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folder.getFullPathName().toStdString()),
-                                  std::filesystem::directory_iterator()), 3) << "no temporary file is left";
+        EXPECT_EQ (entriesIn (folder), 3) << "no temporary file is left";
+    }
+
+    // A user saving over a preset that a colleague (or root) owns, in a
+    // folder both may write to: the preset is replaced whole, keeps its mode,
+    // and its group where the user belongs to it; the user becomes its owner,
+    // as after an editor's save by rename. The name stamp of a scan lands
+    // too. The tests run as root, who may give any file away, so a child
+    // process becomes an unprivileged user first.
+    TEST_F (PresetLibrary, AnotherUsersPresetIsReplacedWithWhatMayBeCarried)
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can lay a preset that another user owns";
+
+        constexpr uid_t colleague = 4321;
+        const struct { const char* what; mode_t mode; std::vector<gid_t> groups; gid_t groupAfter; } cases[] {
+            { "a member of the preset's group", 0660, { colleague }, colleague },
+            { "a member of none of its groups", 0666, {}, nobody },
+        };
+
+        folder.createDirectory();
+        ASSERT_EQ (::chmod (scratch.getFullPathName().toRawUTF8(), 0755), 0);
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+        const auto file = folder.getChildFile ("Shared" + extension);
+        const auto path = file.getFullPathName().toStdString();
+        const auto saved = presetBlock (5.0, nameElement ("Shared"));
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            ::unlink (path.c_str());
+            writeRaw (path, presetBlock (1.0), c.mode);
+            ASSERT_EQ (::chown (path.c_str(), colleague, colleague), 0);
+
+            const auto step = asNobody (c.groups, [&]
+            {
+                if (::chown (path.c_str(), colleague, colleague) == 0 || errno != EPERM)
+                    return mayGiveFilesAway;
+
+                if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+                    return cannotReachTheFolder;
+
+                PresetManager (folder).scan();
+
+                if (settingOf (file, "ov_tamsel_presetname") != "Shared")
+                    return notStamped;
+
+                return library.writePreset (file, saved) ? done : notSaved;
+            });
+
+            EXPECT_EQ (step, done);
+            EXPECT_EQ (PresetManager::loadPreset (file), saved);
+
+            const auto after = statusOf (path);
+            EXPECT_EQ (after.st_mode & 07777, c.mode);
+            EXPECT_EQ (after.st_uid, nobody);
+            EXPECT_EQ (after.st_gid, c.groupAfter);
+            EXPECT_EQ (entriesIn (folder), 1) << "no temporary file is left";
+        }
+    }
+
+    // Names up to the longest a folder entry may have are listed, stamped and
+    // saved over like any other.
+    TEST_F (PresetLibrary, PresetsWithTheLongestNamesAreStampedAndSaved)
+    {
+        folder.createDirectory();
+
+        for (const auto bytes : { 250, 255 })
+        {
+            SCOPED_TRACE (bytes);
+            const auto name = juce::String::repeatedString ("x", bytes - extension.length());
+            const auto file = folder.getChildFile (name + extension);
+            writeRaw (file.getFullPathName().toStdString(), presetBlock (1.0));
+            ASSERT_EQ (file.getFileName().getNumBytesAsUTF8(), (size_t) bytes);
+
+            EXPECT_TRUE (library.scan().contains (file));
+            EXPECT_EQ (settingOf (file, "ov_tamsel_presetname"), name);
+
+            const auto saved = presetBlock (5.0, nameElement (name));
+            EXPECT_TRUE (library.writePreset (file, saved));
+            EXPECT_EQ (PresetManager::loadPreset (file), saved);
+            EXPECT_EQ (entriesIn (folder), 1) << "no temporary file is left";
+            ASSERT_TRUE (file.deleteFile());
+        }
+
+        const auto longest = folder.getChildFile (juce::String::repeatedString ("y", 255 - extension.length()) + extension);
+        EXPECT_TRUE (library.writePreset (longest, presetBlock (2.0))) << "a new preset of the longest name";
+        EXPECT_EQ (PresetManager::loadPreset (longest), presetBlock (2.0));
+        EXPECT_EQ (entriesIn (folder), 1);
     }
 }

@@ -102,6 +102,24 @@ namespace
         expectSnapshotsHoldTheState (*instance);
     }
 
+    // Names up to the longest a folder entry may have get their name stamp.
+    TEST_F (StartUp, PresetsWithTheLongestNamesAreStamped)
+    {
+        const juce::StringArray names { juce::String::repeatedString ("x", 250 - extension.length()),
+                                        juce::String::repeatedString ("y", 255 - extension.length()) };
+        write ("Default", presetBlock (0.0));
+
+        for (const auto& name : names)
+            writeRaw (folder.getChildFile (name + extension).getFullPathName().toStdString(), presetBlock (1.0));
+
+        auto instance = startInstance (juce::AudioProcessor::wrapperType_VST3);
+
+        EXPECT_EQ (instance->presetFiles.size(), 3);
+
+        for (const auto& name : names)
+            EXPECT_EQ (settingOf (folder.getChildFile (name + extension), Globals::pPresetName), name);
+    }
+
     // No plug-in format (as while the build describes the plug-in): the
     // library is read-only, even where a writer would add or stamp files.
     TEST_F (StartUp, ReadOnlyLibraryIsNeverWritten)
