@@ -253,8 +253,11 @@ juce::File PresetManager::fileForName (const juce::String& name) const
 {
     const auto trimmed = name.trim();
 
+    // The longest name a folder entry may have, with the extension added.
+    const auto longestName = (size_t) 255 - Globals::PresetExtention.getNumBytesAsUTF8();
+
     if (trimmed.isEmpty() || trimmed.startsWithChar ('.') || trimmed.endsWithChar ('.')
-        || trimmed.containsAnyOf ("/\\:*?\"<>|") || trimmed.getNumBytesAsUTF8() > 200
+        || trimmed.containsAnyOf ("/\\:*?\"<>|") || trimmed.getNumBytesAsUTF8() > longestName
         || isReservedDeviceName (trimmed))
         return {};
 

@@ -336,11 +336,15 @@ namespace
         const juce::String unusable[] {
             "", "   ", ".", "..", "../Escaped", "a/b", "a\\b", "/etc/x", "C:x", ".hidden", "trailing.",
             "a\nb", "tab\there", "what?", "star*", "pipe|", "<tag>", "\"quoted\"", "CON", "nul.txt", "Lpt1",
-            juce::String::repeatedString ("x", 201),
+            juce::String::repeatedString ("x", 243),
         };
 
         for (const auto& typed : unusable)
             EXPECT_EQ (library.fileForName (typed), juce::File()) << typed;
+
+        // The longest name whose file name still fits a folder entry.
+        const auto longest = juce::String::repeatedString ("x", 242);
+        EXPECT_EQ (library.fileForName (longest).getFileName().getNumBytesAsUTF8(), 255u);
     }
 
     TEST_F (PresetLibrary, NothingIsWrittenOutsideTheFolder)
