@@ -18,10 +18,7 @@ struct MessageThreadHold::Handshake
         auto expected = (int) waiting;
 
         if (! state.compare_exchange_strong (expected, parked))
-        {
-            forgetAbandoned();
             return;
-        }
 
         arrived.signal();
         released.wait (-1);
@@ -31,20 +28,21 @@ struct MessageThreadHold::Handshake
     // wait ended and is held after all.
     static bool abandon (const std::shared_ptr<Handshake>& handshake)
     {
-        const std::lock_guard<std::mutex> lock (abandonedLock);
         auto expected = (int) waiting;
 
         if (! handshake->state.compare_exchange_strong (expected, abandoned))
             return false;
 
+        const std::lock_guard<std::mutex> lock (abandonedLock);
         lastAbandoned = handshake;
         return true;
     }
 
     // A message given up on that the message thread has not reached yet: a
     // new one would be reached no sooner, so waiting for it again is futile.
-    // The record lapses by itself when the queue is thrown away undelivered,
-    // since the queued message holds the only reference.
+    // The queued message holds the only reference, so the record lapses as
+    // soon as the message has been delivered, or thrown away undelivered
+    // with the message manager.
     static bool abandonedOneIsQueued()
     {
         const std::lock_guard<std::mutex> lock (abandonedLock);
@@ -52,14 +50,6 @@ struct MessageThreadHold::Handshake
     }
 
 private:
-    void forgetAbandoned()
-    {
-        const std::lock_guard<std::mutex> lock (abandonedLock);
-
-        if (lastAbandoned.lock().get() == this)
-            lastAbandoned.reset();
-    }
-
     static std::mutex abandonedLock;
     static std::weak_ptr<Handshake> lastAbandoned;
 };

@@ -175,8 +175,8 @@ namespace
             second.release();
             return parked;
         });
-        EXPECT_EQ (again.wait_for (std::chrono::seconds (10)), std::future_status::ready)
-            << "a second hold waited for a message thread that had not answered the first";
+        const auto answered = again.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+        EXPECT_TRUE (answered) << "a second hold waited for a message thread that had not answered the first";
 
         while (again.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
             GuiTest::pumpMessages();
