@@ -27,7 +27,9 @@ public:
         framework's lock on it), or there is no message manager. False when it
         gave up waiting or the message loop takes no more messages (it is
         quitting); a message that arrives after the caller gave up returns at
-        once. */
+        once. While such a message is still queued, any thread that asks gets
+        false at once: the message thread has not answered since, and a host
+        that destroys many instances while it waits must not wait for each. */
     bool hold (int timeoutMs);
 
     /** Lets the message thread go on. */

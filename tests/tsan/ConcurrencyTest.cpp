@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace juce
 {
@@ -142,5 +143,50 @@ namespace
         const auto instances = 40;
         EXPECT_EQ (TeardownStress::run (instances, [] { return juce::dispatchNextMessageOnSystemQueue (true); }),
                    instances);
+    }
+
+    // Holds asked from several threads at once while this thread, the message
+    // thread, now and then stops answering: some are given up on, later ones
+    // are turned away while those are still queued, the rest park it.
+    TEST (Concurrency, HoldsAskedWhileTheMessageThreadNowAndThenDoesNotAnswer)
+    {
+        const auto askers = 4;
+        std::atomic<int> dispatched { 0 }, finished { 0 };
+        std::vector<std::thread> threads;
+
+        for (int t = 0; t < askers; ++t)
+            threads.emplace_back ([&]
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    MessageThreadHold hold;
+
+                    if (hold.hold (5))
+                    {
+                        const auto before = dispatched.load();
+                        juce::Thread::sleep (1);
+                        EXPECT_EQ (dispatched.load(), before) << "a message ran while the message thread was held";
+                    }
+                }
+
+                ++finished;
+            });
+
+        for (int n = 0; finished < askers; ++n)
+        {
+            if (n % 16 == 15)
+                juce::Thread::sleep (20);
+            else if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+
+            ++dispatched;
+        }
+
+        for (auto& thread : threads)
+            thread.join();
+
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
     }
 }

@@ -4,7 +4,11 @@
 #include "support/GuiTestSupport.h"
 #include "support/TeardownStress.h"
 
+#include <chrono>
 #include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace juce
 {
@@ -39,6 +43,28 @@ namespace
 
         GuiTest::pumpMessagesFor (50);
         EXPECT_EQ (processor, nullptr);
+    }
+
+    // The same with many instances: the message thread that did not answer
+    // the first destructor is not waited for again by each of the others.
+    TEST (Teardown, ManyInstancesDestroyedWhileTheMessageThreadWaitsForThemWaitOnce)
+    {
+        std::vector<std::unique_ptr<PluginProcessor>> processors;
+
+        for (int i = 0; i < 20; ++i)
+        {
+            processors.push_back (std::make_unique<PluginProcessor>());
+            processors.back()->prepareToPlay (48000.0, 256);
+            TeardownStress::leaveRequestsPending (*processors.back());
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        std::thread host ([&] { processors.clear(); });
+        host.join();   // this, the message thread, dispatches nothing meanwhile
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+        GuiTest::pumpMessagesFor (50);
+        EXPECT_LT (took.count(), 5.0) << "each destructor waited for the message thread";
     }
 }
 
@@ -117,6 +143,73 @@ namespace
         juce::MessageManager::callAsync ([&] { later = true; });
         GuiTest::pumpMessages();
         EXPECT_TRUE (later.load()) << "the message posted by the hold kept the message thread";
+    }
+
+    // Asks for a hold on another thread, and lets go at once, while this one,
+    // the message thread, runs its messages.
+    bool holdFromAnotherThread()
+    {
+        MessageThreadHold hold;
+        auto held = std::async (std::launch::async, [&]
+        {
+            const auto parked = hold.hold (5000);
+            hold.release();
+            return parked;
+        });
+
+        while (held.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
+            GuiTest::pumpMessages();
+
+        return held.get();
+    }
+
+    TEST (MessageThreadHold, WaitsOnceForAMessageThreadThatDoesNotAnswer)
+    {
+        MessageThreadHold first, second;
+        EXPECT_FALSE (std::async (std::launch::async, [&] { return first.hold (50); }).get());
+
+        // This, the message thread, has not reached the first message yet.
+        auto again = std::async (std::launch::async, [&]
+        {
+            const auto parked = second.hold (60000);
+            second.release();
+            return parked;
+        });
+        const auto answered = again.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+        EXPECT_TRUE (answered) << "a second hold waited for a message thread that had not answered the first";
+
+        while (again.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
+            GuiTest::pumpMessages();
+
+        EXPECT_FALSE (again.get());
+
+        GuiTest::pumpMessages();
+        EXPECT_TRUE (holdFromAnotherThread()) << "the message thread answers again, yet no hold waits for it";
+    }
+
+    // A thread that asks while another holds the message thread waits its
+    // turn, as long as the holder lets go in time.
+    TEST (MessageThreadHold, ASecondAskerIsHeldOnceTheFirstLetsGo)
+    {
+        MessageThreadHold first, second;
+        std::atomic<bool> firstLetGo { false };
+
+        auto asking = std::async (std::launch::async, [&]
+        {
+            EXPECT_TRUE (first.hold (5000));
+            auto afterIt = std::async (std::launch::async, [&] { return second.hold (5000) && firstLetGo.load(); });
+            juce::Thread::sleep (30);
+            firstLetGo = true;
+            first.release();
+            const auto held = afterIt.get();
+            second.release();
+            return held;
+        });
+
+        while (asking.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
+            GuiTest::pumpMessages();
+
+        EXPECT_TRUE (asking.get());
     }
 
     TEST (MessageThreadHold, OnTheMessageThreadNothingNeedsHolding)
