@@ -14,6 +14,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,12 +52,17 @@ namespace
 
         ~UserGuideOpener() override { scratch.deleteRecursively(); }
 
-        // The arguments the stub received, once it has run.
-        juce::StringArray receivedArguments() const
+        // Every opener here renames its report into place once it is whole.
+        void waitForReport() const
         {
             for (int waited = 0; waited < 10000 && ! report.existsAsFile(); waited += 10)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
 
+        // The arguments the stub received, once it has run.
+        juce::StringArray receivedArguments() const
+        {
+            waitForReport();
             juce::MemoryBlock bytes;
             report.loadFileAsData (bytes);
 
@@ -78,9 +84,7 @@ namespace
         // The process id an opener wrote into the report, once it has.
         int reportedProcessId() const
         {
-            for (int waited = 0; waited < 10000 && report.loadFileAsString().trim().isEmpty(); waited += 10)
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-
+            waitForReport();
             return report.loadFileAsString().trim().getIntValue();
         }
 
@@ -222,6 +226,28 @@ namespace
         EXPECT_TRUE (failures.isEmpty());
     }
 
+    // The opener, and the viewer it may start, get none of the host's
+    // descriptors: neither one the host left open to its children nor the
+    // pipe that tells how the opener ended.
+    TEST_F (UserGuideOpener, TheOpenerGetsNoneOfTheHostsDescriptors)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+        const auto leftOpen = ::open ("/dev/null", O_RDONLY);
+        ASSERT_GE (leftOpen, 0);
+        writeOpener ("seen=''\n"
+                     "for fd in 3 4 5 " + juce::String (leftOpen) + "; do\n"
+                     "    [ -e /proc/$$/fd/$fd ] && seen=\"$seen $fd\"\n"
+                     "done\n"
+                     "echo \"$seen\" > '" + report.getFullPathName() + ".part'\n"
+                     "mv '" + report.getFullPathName() + ".part' '" + report.getFullPathName() + "'\n");
+
+        EXPECT_TRUE (guides.open (guide));
+        waitForReport();
+        EXPECT_EQ (report.loadFileAsString().trim(), "") << "descriptors the opener got";
+        ::close (leftOpen);
+    }
+
     // The opener (with the viewer it waits for) may outlive the window; once
     // it ends, nothing of it is left, whether the window was still open or not.
     TEST_F (UserGuideOpener, NoOpenerIsLeftAZombie)
@@ -341,6 +367,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P (UserGuides, HostCollectingChildren,
                               ::testing::Values (ChildCollection { "Handler", collectEveryChild },
                                                  ChildCollection { "Ignored", SIG_IGN }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const ::testing::TestParamInfo<ChildCollection>& test)
+                              { return std::string (test.param.name); });
    #endif
 }
