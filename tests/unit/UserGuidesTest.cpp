@@ -109,7 +109,7 @@ namespace
     juce::StringArray statFields (const juce::File& processFolder)
     {
         const auto stat = processFolder.getChildFile ("stat").loadFileAsString();
-        return juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
+        return juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), true);
     }
 
     // This process's children, running or zombies, as "id (state)".
@@ -244,7 +244,8 @@ namespace
 
         EXPECT_TRUE (guides.open (guide));
         waitForReport();
-        EXPECT_EQ (report.loadFileAsString().trim(), "") << "descriptors the opener got";
+        const auto seen = report.loadFileAsString().trim();
+        EXPECT_TRUE (seen.isEmpty()) << "descriptors the opener got: " << seen;
         ::close (leftOpen);
     }
 
@@ -331,6 +332,11 @@ namespace
         const char* name;
         void (*handler) (int);
     };
+
+    void PrintTo (const ChildCollection& collection, std::ostream* stream)
+    {
+        *stream << collection.name;
+    }
 
     // How the host deals with its children while a test runs; restored after.
     class HostCollectingChildren : public UserGuideOpener,
