@@ -15,15 +15,15 @@
 // how it ended into the pipe. This side keeps only the pipe's reading end, and
 // closing it lets everything go: no process id outlives the start.
 //
-// Linux and the BSDs only, message thread only.
+// On Linux and the BSDs; elsewhere nothing is started. Message thread only.
 class DetachedProcess
 {
 public:
     enum class Outcome { running, succeeded, failed };
 
-    // Runs the program, found on the PATH, with one argument that is never
-    // read by a shell; the program's input and output are /dev/null. Nothing
-    // when no process could be started.
+    // Runs the program, found on the PATH, with one argument passed as it is,
+    // never parsed by a shell; the program's input and output are /dev/null.
+    // Nothing when no process could be started.
     static std::optional<DetachedProcess> start (const char* program, const std::string& argument);
 
     DetachedProcess (DetachedProcess&& other) noexcept;
