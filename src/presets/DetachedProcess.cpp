@@ -13,9 +13,7 @@
  #include <fcntl.h>
  #include <sys/wait.h>
  #include <unistd.h>
-#endif
 
-#if JUCE_LINUX || JUCE_BSD
 namespace
 {
     // The watcher is a shell, so that nothing lives on as a copy of the host's
@@ -43,7 +41,7 @@ namespace
 
     // Undoes what the watcher got from the host: its signal handlers and
     // ignored signals, its blocked signals (all of them since the fork), its
-    // terminal and every descriptor it left open to children.
+    // input and output, and every descriptor it left open to children.
     void detachFromHost (const Launch& launch)
     {
         for (int signal = 1; signal < NSIG; ++signal)
