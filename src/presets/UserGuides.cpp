@@ -2,19 +2,9 @@
 
 #include "processor/Platform.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
-
-#if JUCE_LINUX || JUCE_BSD
- #include "presets/ChildReaper.h"
-
- #include <csignal>
- #include <fcntl.h>
- #include <spawn.h>
- #include <sys/wait.h>
- #include <unistd.h>
-#endif
+#include <utility>
 
 namespace
 {
@@ -37,55 +27,11 @@ namespace
         std::error_code error;
         return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
     }
-
-   #if JUCE_LINUX || JUCE_BSD
-    // The opener with the document's path as one argument of its own, never
-    // through a shell, so no character in a folder name can run anything. It
-    // gets no terminal input or output, an empty signal mask and the default
-    // action for every signal, whatever the host set for its own threads.
-    int spawnOpener (const char* program, const std::string& path)
-    {
-        char* arguments[] = { const_cast<char*> (program), const_cast<char*> (path.c_str()), nullptr };
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init (&attributes);
-        sigset_t noSignals, allSignals;
-        sigemptyset (&noSignals);
-        sigfillset (&allSignals);
-        posix_spawnattr_setsigmask (&attributes, &noSignals);
-        posix_spawnattr_setsigdefault (&attributes, &allSignals);
-        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-        pid_t child = 0;
-        const auto error = posix_spawnp (&child, program, &actions, &attributes, arguments, environ);
-
-        posix_spawnattr_destroy (&attributes);
-        posix_spawn_file_actions_destroy (&actions);
-        return error == 0 ? (int) child : -1;
-    }
-
-    bool endedInFailure (int status)
-    {
-        return WIFEXITED (status) && WEXITSTATUS (status) != 0;
-    }
-   #endif
 }
 
 UserGuides::~UserGuides()
 {
     stopTimer();
-
-   #if JUCE_LINUX || JUCE_BSD
-    for (const auto& running : openers)
-        if (! ChildReaper::collectIfEnded (running.processId).has_value())
-            ChildReaper::instance().adopt (running.processId);
-   #endif
 }
 
 juce::File UserGuides::fileFor (Language language)
@@ -113,12 +59,12 @@ bool UserGuides::open (const juce::File& document)
 bool UserGuides::startOpener (const juce::File& document)
 {
    #if JUCE_LINUX || JUCE_BSD
-    const auto child = spawnOpener (opener, document.getFullPathName().toStdString());
+    auto process = DetachedProcess::start (opener, document.getFullPathName().toStdString());
 
-    if (child <= 0)
+    if (! process.has_value())
         return false;
 
-    openers.push_back ({ child, document });
+    openers.push_back ({ std::move (*process), document });
     startTimer (pollIntervalMs);
     return true;
    #else
@@ -130,19 +76,21 @@ void UserGuides::timerCallback()
 {
     std::vector<juce::File> failed;
 
-   #if JUCE_LINUX || JUCE_BSD
-    const auto ended = [&failed] (const Opener& running)
+    for (auto running = openers.begin(); running != openers.end();)
     {
-        const auto status = ChildReaper::collectIfEnded (running.processId);
+        const auto outcome = running->process.poll();
 
-        if (status.has_value() && endedInFailure (*status))
-            failed.push_back (running.document);
+        if (outcome == DetachedProcess::Outcome::running)
+        {
+            ++running;
+            continue;
+        }
 
-        return status.has_value();
-    };
+        if (outcome == DetachedProcess::Outcome::failed)
+            failed.push_back (running->document);
 
-    openers.erase (std::remove_if (openers.begin(), openers.end(), ended), openers.end());
-   #endif
+        running = openers.erase (running);
+    }
 
     if (openers.empty())
         stopTimer();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/DetachedProcess.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -8,11 +10,10 @@
 // The PDF user guides in the product folder's "User Guides", opened in the
 // system's viewer for documents.
 //
-// On Linux the opener (xdg-open, found on the PATH) runs as a child process
-// that may stay as long as the viewer it shows: a timer polls it without
-// blocking the message thread, tells when it ended in failure, and collects
-// it; what is still running when this object goes is handed to the
-// process-wide ChildReaper, so no viewer is left a zombie. Message thread only.
+// On Linux the opener (xdg-open, found on the PATH) runs detached from the
+// host, never as its child, and may stay as long as the viewer it shows: a
+// timer reads without blocking how it ended, to tell a failure. What is still
+// running when this object goes is simply let go. Message thread only.
 class UserGuides : private juce::Timer
 {
 public:
@@ -42,7 +43,7 @@ public:
 private:
     struct Opener
     {
-        int processId;
+        DetachedProcess process;
         juce::File document;
     };
 

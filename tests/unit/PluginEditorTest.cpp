@@ -8,6 +8,7 @@
 #include "support/PresetFiles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScratchFolder.h"
+#include "support/XErrorTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +532,45 @@ TEST (PluginEditor, CannotOpenTextSaysWhereTheGuideIs)
     EXPECT_TRUE (text.contains ("could not be opened")) << text;
     EXPECT_TRUE (text.endsWith (e.editor->userGuideDE.getFullPathName())) << text;
 }
+
+#if JUCE_LINUX
+// The text of the warning box on screen, if there is one.
+juce::String shownWarning()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* box = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (auto* text = dynamic_cast<juce::Label*> (box->getContentComponent()); text != nullptr && box->isVisible())
+                return text->getText();
+
+    return {};
+}
+
+// The opener runs apart from the window and fails only after the guide was
+// handed over: the box that says where the guide is comes up all the same.
+// The box is a window of its own, so this needs a screen.
+TEST (PluginEditor, AGuideTheOpenerFailsToShowBringsUpTheBox)
+{
+    if (! xDisplayIsServed())
+        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (tolerateXErrors()) << "the X library cannot be loaded";
+
+    Editor e;
+    const auto bin = e.scratch.getChildFile ("bin");
+    const auto opener = bin.getChildFile (UserGuides::opener);
+    bin.createDirectory();
+    opener.replaceWithText ("#!/bin/sh\nexit 3\n", false, false, "\n");
+    opener.setExecutePermission (true);
+    ScopedEnvironment path { "PATH", (bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin")).toRawUTF8() };
+    e.editor->userGuideJA.create();
+
+    e.editor->handleMenuResult (PluginEditor::guideJapaneseItem);
+
+    const auto expected = PluginEditor::cannotOpenText (e.editor->userGuideJA);
+    for (int waited = 0; waited < 10000 && shownWarning() != expected; waited += 20)
+        GuiTest::pumpMessagesFor (20);
+    EXPECT_EQ (shownWarning(), expected);
+}
+#endif
 
 TEST (PluginEditor, UserGuidesLieBelowTheRedirectedSharedFolder)
 {

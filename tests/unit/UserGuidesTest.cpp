@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "presets/ChildReaper.h"
 #include "presets/UserGuides.h"
 #include "processor/Platform.h"
 #include "support/GuiTestSupport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScratchFolder.h"
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -37,14 +41,28 @@ namespace
             stub.setExecutePermission (true);
         }
 
+        // An opener that reports its process id, then stays like a viewer.
+        void writeLingeringOpener (const char* seconds)
+        {
+            report.deleteFile();
+            writeOpener ("echo $$ > '" + report.getFullPathName() + ".part'\n"
+                         "mv '" + report.getFullPathName() + ".part' '" + report.getFullPathName() + "'\n"
+                         "sleep " + seconds + "\n");
+        }
+
         ~UserGuideOpener() override { scratch.deleteRecursively(); }
+
+        // Every opener here renames its report into place once it is whole.
+        void waitForReport() const
+        {
+            for (int waited = 0; waited < 10000 && ! report.existsAsFile(); waited += 10)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
 
         // The arguments the stub received, once it has run.
         juce::StringArray receivedArguments() const
         {
-            for (int waited = 0; waited < 10000 && ! report.existsAsFile(); waited += 10)
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-
+            waitForReport();
             juce::MemoryBlock bytes;
             report.loadFileAsData (bytes);
 
@@ -66,9 +84,7 @@ namespace
         // The process id an opener wrote into the report, once it has.
         int reportedProcessId() const
         {
-            for (int waited = 0; waited < 10000 && report.loadFileAsString().trim().isEmpty(); waited += 10)
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-
+            waitForReport();
             return report.loadFileAsString().trim().getIntValue();
         }
 
@@ -89,21 +105,32 @@ namespace
         return stat.fromLastOccurrenceOf (")", false, false).trim().substring (0, 1);
     }
 
-    // This process's children that have ended but were never waited for.
-    juce::StringArray zombieChildren()
+    // The fields of a process's stat after its name: state, parent, ...
+    juce::StringArray statFields (const juce::File& processFolder)
     {
-        juce::StringArray zombies;
+        const auto stat = processFolder.getChildFile ("stat").loadFileAsString();
+        return juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), true);
+    }
+
+    // This process's children, running or zombies, as "id (state)".
+    juce::StringArray childProcesses()
+    {
+        juce::StringArray children;
 
         for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
         {
-            const auto fields = juce::StringArray::fromTokens (
-                entry.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), true);
+            const auto fields = statFields (entry);
 
-            if (fields.size() > 1 && fields[0] == "Z" && fields[1].getIntValue() == (int) ::getpid())
-                zombies.add (entry.getFileName());
+            if (fields.size() > 1 && fields[1].getIntValue() == (int) ::getpid())
+                children.add (entry.getFileName() + " (" + fields[0] + ")");
         }
 
-        return zombies;
+        return children;
+    }
+
+    int parentOf (int processId)
+    {
+        return statFields (juce::File ("/proc/" + juce::String (processId)))[1].getIntValue();
     }
 
     bool waitUntil (std::function<bool()> done, int timeoutMs = 10000)
@@ -188,6 +215,7 @@ namespace
             ScopedEnvironment noOpener { "PATH", bin.getFullPathName().toRawUTF8() };
             EXPECT_TRUE (guides.open (guide)) << "the guide is there";
         }
+        EXPECT_TRUE (waitUntil ([this] { return failures.size() == 1; })) << "no opener on the path went unreported";
         EXPECT_EQ (failures, juce::StringArray { guide.getFullPathName() }) << "no opener on the path";
 
         // An opener that shows the guide is no failure.
@@ -198,21 +226,36 @@ namespace
         EXPECT_TRUE (failures.isEmpty());
     }
 
+    // The opener, and the viewer it may start, get none of the host's
+    // descriptors: neither one the host left open to its children nor the
+    // pipe that tells how the opener ended.
+    TEST_F (UserGuideOpener, TheOpenerGetsNoneOfTheHostsDescriptors)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+        const auto leftOpen = ::open ("/dev/null", O_RDONLY);
+        ASSERT_GE (leftOpen, 0);
+        writeOpener ("seen=''\n"
+                     "for fd in 3 4 5 " + juce::String (leftOpen) + "; do\n"
+                     "    [ -e /proc/$$/fd/$fd ] && seen=\"$seen $fd\"\n"
+                     "done\n"
+                     "echo \"$seen\" > '" + report.getFullPathName() + ".part'\n"
+                     "mv '" + report.getFullPathName() + ".part' '" + report.getFullPathName() + "'\n");
+
+        EXPECT_TRUE (guides.open (guide));
+        waitForReport();
+        const auto seen = report.loadFileAsString().trim();
+        EXPECT_TRUE (seen.isEmpty()) << "descriptors the opener got: " << seen;
+        ::close (leftOpen);
+    }
+
     // The opener (with the viewer it waits for) may outlive the window; once
     // it ends, nothing of it is left, whether the window was still open or not.
     TEST_F (UserGuideOpener, NoOpenerIsLeftAZombie)
     {
         const auto guide = UserGuides::fileFor (UserGuides::Language::english);
         guide.create();
-        const auto viewer = [this] (const char* seconds)
-        {
-            report.deleteFile();
-            writeOpener ("echo $$ > '" + report.getFullPathName() + ".part'\n"
-                         "mv '" + report.getFullPathName() + ".part' '" + report.getFullPathName() + "'\n"
-                         "sleep " + seconds + "\n");
-        };
-
-        viewer ("0.1");
+        writeLingeringOpener ("0.1");
         ASSERT_TRUE (guides.open (guide));
         const auto whileOpen = reportedProcessId();
         ASSERT_GT (whileOpen, 0);
@@ -220,7 +263,7 @@ namespace
             << "ended while the window was open, left as " << processState (whileOpen);
 
         auto window = std::make_unique<UserGuides>();
-        viewer ("2");
+        writeLingeringOpener ("2");
         ASSERT_TRUE (window->open (guide));
         const auto afterClosing = reportedProcessId();
         ASSERT_GT (afterClosing, 0);
@@ -230,8 +273,107 @@ namespace
         EXPECT_TRUE (waitUntil ([&] { return processState (afterClosing).isEmpty(); }))
             << "ended after the window closed, left as " << processState (afterClosing);
 
-        EXPECT_TRUE (waitUntil ([] { return ChildReaper::instance().pending() == 0; }));
-        EXPECT_TRUE (zombieChildren().isEmpty()) << zombieChildren().joinIntoString (" ");
+        EXPECT_TRUE (childProcesses().isEmpty()) << childProcesses().joinIntoString (" ");
     }
+
+    // The host's children are the host's own business: the opener, and
+    // whatever starts it, is never one of them, from the moment the guide is
+    // handed over, while it runs, once the window has closed and once it ends.
+    TEST_F (UserGuideOpener, NoOpenerIsEverAChildOfTheHost)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+        const auto noChildren = [] (const char* when)
+        {
+            EXPECT_TRUE (childProcesses().isEmpty()) << when << ": " << childProcesses().joinIntoString (" ");
+        };
+
+        auto window = std::make_unique<UserGuides>();
+        writeLingeringOpener ("3");
+        ASSERT_TRUE (window->open (guide));
+        noChildren ("once the guide was handed over");
+
+        const auto openerId = reportedProcessId();
+        ASSERT_GT (openerId, 0);
+        EXPECT_NE (parentOf (openerId), (int) ::getpid());
+        GuiTest::pumpMessagesFor (2 * UserGuides::pollIntervalMs);
+        noChildren ("while the opener runs");
+
+        window = nullptr;
+        noChildren ("once the window closed");
+        EXPECT_TRUE (waitUntil ([&] { return processState (openerId).isEmpty(); }))
+            << "left as " << processState (openerId);
+        noChildren ("once the opener ended");
+
+        // One that fails, ended before the window closes.
+        writeOpener ("exit 1\n");
+        window = std::make_unique<UserGuides>();
+        window->onOpenFailed = guides.onOpenFailed;
+        ASSERT_TRUE (window->open (guide));
+        noChildren ("once a failing opener was handed the guide");
+        EXPECT_TRUE (waitUntil ([this] { return failures.size() == 1; })) << "the failure went unreported";
+        window = nullptr;
+        noChildren ("once the window closed after the failure");
+    }
+
+    void collectEveryChild (int)
+    {
+        const auto saved = errno;
+
+        while (::waitpid (-1, nullptr, WNOHANG) > 0)
+        {
+        }
+
+        errno = saved;
+    }
+
+    struct ChildCollection
+    {
+        const char* name;
+        void (*handler) (int);
+    };
+
+    void PrintTo (const ChildCollection& collection, std::ostream* stream)
+    {
+        *stream << collection.name;
+    }
+
+    // How the host deals with its children while a test runs; restored after.
+    class HostCollectingChildren : public UserGuideOpener,
+                                   public ::testing::WithParamInterface<ChildCollection>
+    {
+    protected:
+        HostCollectingChildren()
+        {
+            struct sigaction action {};
+            action.sa_handler = GetParam().handler;
+            action.sa_flags = SA_RESTART;
+            sigemptyset (&action.sa_mask);
+            ::sigaction (SIGCHLD, &action, &previous);
+        }
+
+        ~HostCollectingChildren() override { ::sigaction (SIGCHLD, &previous, nullptr); }
+
+        struct sigaction previous {};
+    };
+
+    // A host may collect its children itself, from a handler of its own or by
+    // ignoring them; an opener that fails is told all the same.
+    TEST_P (HostCollectingChildren, AFailingOpenerIsStillReported)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+        writeOpener ("exit 3\n");
+
+        ASSERT_TRUE (guides.open (guide));
+        EXPECT_TRUE (waitUntil ([this] { return failures.size() == 1; })) << "the failure went unreported";
+        EXPECT_EQ (failures, juce::StringArray { guide.getFullPathName() });
+    }
+
+    INSTANTIATE_TEST_SUITE_P (UserGuides, HostCollectingChildren,
+                              ::testing::Values (ChildCollection { "Handler", collectEveryChild },
+                                                 ChildCollection { "Ignored", SIG_IGN }),
+                              [] (const ::testing::TestParamInfo<ChildCollection>& test)
+                              { return std::string (test.param.name); });
    #endif
 }
