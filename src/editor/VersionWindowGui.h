@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/SiteLink.h"
+
 class PluginProcessor;
 
 /** The About box: a rounded, translucent panel with the logo, the product
@@ -35,7 +37,7 @@ public:
     juce::Rectangle<float> getLogoArea() const;
     float getTextHeight() const;
 
-    juce::HyperlinkButton webLink;
+    SiteLink webLink;
     const juce::String versionText;
     const juce::String buildDate;
     const juce::String buildYear;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "editor/VersionWindowGui.h"
 #include "presets/UserGuides.h"
+#include "processor/PluginProcessor.h"
 #include "processor/Platform.h"
 #include "support/GuiTestSupport.h"
 #include "support/ScopedEnvironment.h"
@@ -314,6 +316,20 @@ namespace
         EXPECT_TRUE (waitUntil ([this] { return failures.size() == 1; })) << "the failure went unreported";
         window = nullptr;
         noChildren ("once the window closed after the failure");
+    }
+
+    // The About box's link to the maker's site goes out the same way: the
+    // opener gets the address and leaves no child of the host behind.
+    TEST_F (UserGuideOpener, TheMakersSiteOpensWithoutLeavingAChildOfTheHost)
+    {
+        PluginProcessor processor;
+        VersionWindowGui about (processor);
+        about.webLink.triggerClick();
+
+        EXPECT_TRUE (waitUntil ([this] { return report.existsAsFile(); })) << "the opener never ran";
+        EXPECT_EQ (receivedArguments(), juce::StringArray { about.webLink.getURL().toString (false) });
+        EXPECT_TRUE (waitUntil ([] { return childProcesses().isEmpty(); }))
+            << "left behind: " << childProcesses().joinIntoString (" ");
     }
 
     void collectEveryChild (int)
