@@ -149,6 +149,16 @@ void API5500<SampleType>::reset() noexcept
 }
 
 template <typename SampleType>
+void API5500<SampleType>::restart() noexcept
+{
+    reset();
+    jitteredGainSmoothed.setCurrentAndTargetValue (0.0);
+    rawJitteredGain = 1.0;
+    seedChanged.store (true);
+    jitterRequested.store (true);
+}
+
+template <typename SampleType>
 bool API5500<SampleType>::storeIfFinite (std::atomic<double>& setting, double value) noexcept
 {
     if (! std::isfinite (value))

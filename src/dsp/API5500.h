@@ -61,6 +61,10 @@ public:
         clears the state. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    /** reset(), and the jitter started again as at construction: the smoothed
+        gain from 0, the generator from the seed given, a draw at the next
+        block. Real-time safe. */
+    void restart() noexcept;
 
     void setFreq (double hz);
     void setQ (double q);

@@ -35,15 +35,30 @@ void Losset::prepare (double newSampleRate, float dcBlockerFc)
     for (auto& blocker : dcBlocker)
         blocker.setPole (blocker.poleFor (dcBlockerFc, rate));
 
+    for (auto& ramp : smoothedVolume)
+        ramp.reset ((int) std::floor (rampSeconds * rate));
+
+    restartVolume();
+}
+
+void Losset::reset() noexcept
+{
+    for (auto& blocker : dcBlocker)
+        blocker.setState (LossetKernels::sineCascade (0.0f));
+
+    restartVolume();
+}
+
+// Every preparation starts the stage from nothing; a volume already set fades
+// in over the ramp, so a re-preparation never switches in at full level.
+void Losset::restartVolume() noexcept
+{
     const auto version = settingsVersion.load (std::memory_order_acquire);
     selectFunctions();
 
-    // Every preparation starts the stage from nothing; a volume already set
-    // fades in over the ramp, so a re-preparation never switches in at full level.
     for (int c = 0; c < numChannels; ++c)
     {
         takenVersion[c] = version;
-        smoothedVolume[c].reset ((int) std::floor (rampSeconds * rate));
         smoothedVolume[c].setCurrentAndTargetValue (0.0);
 
         if (saturating.load())

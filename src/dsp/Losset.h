@@ -46,6 +46,11 @@ public:
         over the ramp. The DC blockers' state is kept. */
     void prepare (double sampleRate, float dcBlockerFc);
 
+    /** The stage as a fresh one holds it after prepare(): the DC blockers at
+        their rest (what they settle to on silence) and the volume fading in
+        from 0 again. Real-time safe. */
+    void reset() noexcept;
+
     //==========================================================================
     // Any thread
     void setStageType (StageType type) noexcept;
@@ -123,6 +128,7 @@ private:
     static constexpr int numChannels = 2;
 
     void selectFunctions() noexcept;
+    void restartVolume() noexcept;
     void takeSettings (int channel) noexcept;
 
     void cleanRender (double& sample, int channel) noexcept;

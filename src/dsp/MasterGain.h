@@ -23,6 +23,9 @@ public:
         lastGain.store (gain);
     }
 
+    /** The gain the next block starts its ramp from; the target stays. */
+    void setCurrentGain (double gain) noexcept { lastGain.store (gain); }
+
     double getTargetGain() const noexcept { return newGain.load(); }
     double getCurrentGain() const noexcept { return lastGain.load(); }
 

@@ -18,6 +18,12 @@ void O2::prepare (double sampleRate)
         sharedCorner->set (dcBlockerFc);
 }
 
+void O2::reset() noexcept
+{
+    for (auto& stage : stages)
+        stage->reset();
+}
+
 Losset& O2::getStage (int index) noexcept
 {
     jassert (juce::isPositiveAndBelow (index, numStages));

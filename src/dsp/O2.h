@@ -25,6 +25,9 @@ public:
     /** Prepares the four stages with the container's corner, which also becomes the instance's corner. */
     void prepare (double sampleRate);
 
+    /** Losset::reset() on the four stages. */
+    void reset() noexcept;
+
     /** Each sample x becomes g ((a - b) + x): a is x through stages 2 and 4,
         b is x through stages 1 and 3, g the output gain. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;

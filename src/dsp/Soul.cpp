@@ -19,6 +19,12 @@ void Soul::prepare (double sampleRate)
         sharedCorner->set (dcBlockerFc);
 }
 
+void Soul::reset() noexcept
+{
+    first->reset();
+    second->reset();
+}
+
 void Soul::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     Losset::renderSeries ({ second.get(), first.get() }, juce::dsp::AudioBlock<double> (buffer));

@@ -20,6 +20,9 @@ public:
     /** Prepares both stages with the container's corner, which also becomes the instance's corner. */
     void prepare (double sampleRate);
 
+    /** Losset::reset() on both stages. */
+    void reset() noexcept;
+
     /** Every channel through the second stage, then through the first, then the output trim. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 

@@ -51,6 +51,8 @@ public:
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    // Any thread, the audio thread too: allocates nothing and takes no lock.
+    void reset() override;
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
@@ -316,12 +318,14 @@ private:
     int mainInputChannels() const noexcept;
     static void setGainTarget (MasterGain& gain, float db) noexcept;
     static void setGainImmediately (MasterGain& gain, float db) noexcept;
+    static void restartGain (MasterGain& gain, float db) noexcept;
     void prepareFrame (const juce::dsp::ProcessSpec& spec);
     void prepareEverything (double sampleRate, int samplesPerBlock);
     void prepareModules (const juce::dsp::ProcessSpec& spec);
     void prepareDriveChain (double sampleRate);
     void prepareCompressor (const juce::dsp::ProcessSpec& spec);
     void reapplyParameters();
+    void clearSignalState() noexcept;
     void runStartUpSequence();
     void seedRandomObjects();
     void followModuleLatency() noexcept;

@@ -77,8 +77,6 @@ void PluginProcessor::prepareEverything (double sampleRate, int samplesPerBlock)
     }
 
     biasSmoother.reset ((int) std::floor ((double) 0.001f * sampleRate));
-    biasSmoother.setCurrentAndTargetValue ((double) biasSliderValue.get());
-    biasSampleCount = 0;
 
     setGainImmediately (*inputGain, inputSliderValue.get());
     setGainImmediately (*biasPreGain, biasSliderValue.get());
@@ -91,12 +89,67 @@ void PluginProcessor::prepareEverything (double sampleRate, int samplesPerBlock)
     punch.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
 
     reapplyParameters();
-    punch.jumpToTargets();
 
     // Processing is suspended: the modules take the selected set now, and the
     // latency includes whatever delay it brings.
     voicingSelection.takePublishedSet();
     updateOS();
+    clearSignalState();
+}
+
+void PluginProcessor::reset()
+{
+    clearSignalState();
+}
+
+// The state a fresh instance starts from at the current settings: nothing of
+// earlier audio in any filter, delay line, detector or oversampler, the DC
+// blockers at their rest, the gains at their targets. Hosts reset when
+// playback stops, starts or jumps, and the settings a preparation applies at
+// once would otherwise meet state built up under the old ones (a fall of BIAS
+// let the DC of the old drive out through the new post-gain).
+void PluginProcessor::clearSignalState() noexcept
+{
+    for (auto* band : allBands())
+        band->restart();
+
+    for (auto& oversampler : eqOversamplers)
+        oversampler->reset();
+
+    for (auto* delay : { sideChainDelay.get(), dryDelay.get(), punchDelay.get() })
+        delay->reset();
+
+    compressor->reset();
+
+    for (auto* filter : { scHighPass.get(), scHighShelf.get(), scLowShelf.get() })
+    {
+        filter->jumpToTargets();
+        filter->reset();
+    }
+
+    driveStage->reset();
+    driveSoul.reset();
+    driveO2.reset();
+    punch.jumpToTargets();
+    punch.reset();
+
+    ferrel.reset();
+    dravik.reset();
+    vantor.reset();
+
+    biasSmoother.setCurrentAndTargetValue ((double) biasSliderValue.get());
+    biasSampleCount = 0;
+
+    restartGain (*inputGain, inputSliderValue.get());
+    restartGain (*biasPreGain, biasSliderValue.get());
+    restartGain (*biasPostGain, -biasSliderValue.get());
+    restartGain (*compOutGain, compOutSliderValue.get());
+    restartGain (*eqOutGain, eqOutGainSliderValue.get());
+    restartGain (*mainOutLGain, mainOutLSliderValue.get());
+    restartGain (*mainOutRGain, mainOutRSliderValue.get());
+
+    grMeterValue = 0.0f;
+    requestMeterReset();
 }
 
 // The modules hold the selected set before they are prepared, so that they
@@ -216,6 +269,13 @@ void PluginProcessor::releaseResources() {}
 void PluginProcessor::setGainImmediately (MasterGain& gain, float db) noexcept
 {
     gain.setGainImmediately (juce::jlimit (0.0, 100.0, GainLaw::roundedToSingle ((double) db)));
+}
+
+// The gain a preparation sets, from which the next block moves to the target
+// the parameter dispatch gave.
+void PluginProcessor::restartGain (MasterGain& gain, float db) noexcept
+{
+    gain.setCurrentGain (juce::jlimit (0.0, 100.0, GainLaw::roundedToSingle ((double) db)));
 }
 
 //==============================================================================

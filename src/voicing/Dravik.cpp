@@ -180,6 +180,28 @@ void Dravik::prepareToPlay (const juce::dsp::ProcessSpec& newSpec)
     reapplyAllControls();
 }
 
+void Dravik::reset() noexcept
+{
+    for (auto& s : stages)
+        s->reset();
+
+    clipper.reset();
+    compressor->reset();
+    sideChainTpt.reset();
+    sideChainHighPassFilter.jumpToTargets();
+    sideChainHighPassFilter.reset();
+
+    for (auto& group : eqGroups)
+        for (auto& filter : group.filters)
+        {
+            filter.jumpToTargets();
+            filter.reset();
+        }
+
+    lastSaturationDrift = lastEqDrift = -1.0f;
+    saturationDriftTime = eqDriftTime = 0;
+}
+
 void Dravik::prepareStages (double rate)
 {
     using Type = Losset::StageType;

@@ -111,6 +111,10 @@ public:
         block and re-applies every control. Not while processing. */
     void prepareToPlay (const juce::dsp::ProcessSpec& newSpec);
 
+    /** Clears every stage, filter, limiter and the compressor to what a
+        preparation leaves at the current controls. Real-time safe. */
+    void reset() noexcept;
+
     /** Processes the first one or two channels in place; the buffer is also the
         compressor's key. Blocks longer than the prepared size are processed in
         slices. Non-finite samples are taken as silence. */

@@ -133,14 +133,50 @@ void Ferrel::prepareToPlay (const juce::dsp::ProcessSpec& newSpec)
 
     // Everything starts on the values just applied: a glide after preparing
     // would sound different with every block size the host chooses.
-    for (auto* filter : { &tremorFilter, &bandOne.filter, &bandOne.companion, &bandOne.fixed,
-                          &bandTwo.filter, &bandTwo.companion, &bandTwo.fixed,
-                          &bandThree.filter, &bandThree.companion, &bandThree.fixed, &lowPassFilter, &hwHighPass })
+    for (auto* filter : biquads())
         filter->jumpToTargets();
 
     outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
     lastHighShelfGain = highShelfGain;
     lastAirGain = airGain;
+}
+
+void Ferrel::reset() noexcept
+{
+    for (auto* oversamplers : { &soulOversamplers, &modOversamplers })
+        for (auto& oversampler : *oversamplers)
+            if (oversampler != nullptr)
+                oversampler->reset();
+
+    for (auto* filter : { &lowShelfFilter, &highShelfFilter, &airFilter, &highPassFilter, &hwFilter })
+        filter->reset();
+
+    for (auto& filter : quarnFilters)
+        filter.reset();
+
+    for (auto* filter : biquads())
+    {
+        filter->jumpToTargets();
+        filter->reset();
+    }
+
+    for (auto* stage : { &o2StageOne, &o2StageTwo, &o2StageThree, &o2StageFour, &soulStageA, &soulStageB,
+                         &hwStage, &modStage, &quarnStageOne, &quarnStageTwo })
+        stage->reset();
+
+    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+    lastHighShelfGain = highShelfGain;
+    lastAirGain = airGain;
+
+    for (auto* drift : { &tremorDriftTime, &hwDriftTime, &bandOneDriftTime, &bandTwoDriftTime, &bandThreeDriftTime })
+        *drift = {};
+}
+
+std::array<MSIIR*, 12> Ferrel::biquads() noexcept
+{
+    return { &tremorFilter, &bandOne.filter, &bandOne.companion, &bandOne.fixed,
+             &bandTwo.filter, &bandTwo.companion, &bandTwo.fixed,
+             &bandThree.filter, &bandThree.companion, &bandThree.fixed, &lowPassFilter, &hwHighPass };
 }
 
 void Ferrel::rebuildOversamplers()
@@ -282,9 +318,7 @@ void Ferrel::applyControl (int id) noexcept
 
 void Ferrel::setBoostEngine (bool on) noexcept
 {
-    for (auto* filter : { &tremorFilter, &bandOne.filter, &bandOne.companion, &bandOne.fixed,
-                          &bandTwo.filter, &bandTwo.companion, &bandTwo.fixed,
-                          &bandThree.filter, &bandThree.companion, &bandThree.fixed, &lowPassFilter, &hwHighPass })
+    for (auto* filter : biquads())
         filter->smoothRandom.store (on);
 }
 

@@ -69,6 +69,10 @@ public:
         control. Processing must be stopped. */
     void prepareToPlay (const juce::dsp::ProcessSpec& newSpec);
 
+    /** Clears every filter, oversampler and stage to what a preparation leaves
+        at the current controls. Real-time safe. */
+    void reset() noexcept;
+
     /** One block in place, on the audio thread. Blocks longer than the prepared
         size are processed in slices; channels beyond the second are left as
         they are. */
@@ -128,6 +132,7 @@ private:
     void applyControl (int id) noexcept override;
     void setBoostEngine (bool on) noexcept override;
 
+    std::array<MSIIR*, 12> biquads() noexcept;
     void setFilterTypes() noexcept;
     void rebuildOversamplers();
     void prepareFiltersAndStages();

@@ -358,6 +358,19 @@ bool Vantor::endsFinite (const Block& block) noexcept
     return true;
 }
 
+void Vantor::reset() noexcept
+{
+    for (auto* filter : { &iirLowPass, &iirHighPass, &diBell, &bellOne, &bellTwo })
+        filter->jumpToTargets();
+
+    clearFilterStates();
+
+    for (auto* stage : { &satStageOne, &satStageTwo, &diStage })
+        stage->reset();
+
+    diDriftTime = diBellDriftTime = levelDriftTime = 0;
+}
+
 void Vantor::clearFilterStates() noexcept
 {
     for (auto* filter : { &lowShelfFilter, &highShelfFilter, &airFilter, &svfLowPass, &svfHighPass })

@@ -78,6 +78,10 @@ public:
         processed) and re-applies every control. Not while processing. */
     void prepareToPlay (const juce::dsp::ProcessSpec& newSpec);
 
+    /** Clears every filter, oversampler, stage and the delay to what a
+        preparation leaves at the current controls. Real-time safe. */
+    void reset() noexcept;
+
     /** Processes the first one or two channels in place (further channels are
         left as they are); blocks longer than the prepared size are processed
         in slices. */

@@ -112,6 +112,43 @@ namespace
         EXPECT_EQ (locks.inProcessBlock, 0);
     }
 
+    // A host may reset the strip on its audio thread: with every section on
+    // and after audio has run, the reset takes no lock.
+    TEST (AudioThread, ResetTakesNoLock)
+    {
+        PluginProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+
+        for (const auto& id : processor.parameterIds)
+            if (id != PluginProcessor::pBypassBtn)
+                processor.apvts.getParameter (id)->setValueNotifyingHost (1.0f);
+
+        processor.carryOutRequests();
+        juce::Random random (5);
+        juce::AudioBuffer<double> block (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int n = 0; n < 20; ++n)
+        {
+            fill (block, random);
+            processor.processBlock (block, midi);
+        }
+
+        int locks = -1;
+
+        std::thread ([&]
+        {
+            LockCounter::reset();
+            {
+                const LockCounter::Counting counting;
+                processor.reset();
+            }
+            locks = LockCounter::count();
+        }).join();
+
+        EXPECT_EQ (locks, 0);
+    }
+
     // The counter sees the locks this test is about: the framework's critical
     // section, a standard mutex, and the framework's question about the
     // message thread that the audio thread used to ask.
