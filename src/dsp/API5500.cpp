@@ -149,6 +149,12 @@ void API5500<SampleType>::reset() noexcept
 }
 
 template <typename SampleType>
+void API5500<SampleType>::restartJitterGlide() noexcept
+{
+    jitteredGainSmoothed.setCurrentAndTargetValue (0.0);
+}
+
+template <typename SampleType>
 bool API5500<SampleType>::storeIfFinite (std::atomic<double>& setting, double value) noexcept
 {
     if (! std::isfinite (value))

@@ -61,6 +61,10 @@ public:
         clears the state. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    /** The smoothed jitter gain as a new band has it: the next draw glides
+        there from 0, not from the gain of whatever settings came before.
+        Processing thread, or with processing suspended. */
+    void restartJitterGlide() noexcept;
 
     void setFreq (double hz);
     void setQ (double q);

@@ -320,6 +320,7 @@ private:
     void prepareEverything (double sampleRate, int samplesPerBlock);
     void prepareModules (const juce::dsp::ProcessSpec& spec);
     void prepareDriveChain (double sampleRate);
+    void restartBandJitterGlides() noexcept;
     void prepareCompressor (const juce::dsp::ProcessSpec& spec);
     void reapplyParameters();
     void runStartUpSequence();

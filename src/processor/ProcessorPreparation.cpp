@@ -65,6 +65,7 @@ void PluginProcessor::prepareEverything (double sampleRate, int samplesPerBlock)
 
     prepareModules (spec);
     prepareAPI();
+    restartBandJitterGlides();
     prepareFrame (spec);
     prepareDriveChain (sampleRate);
     prepareCompressor (spec);
@@ -259,6 +260,16 @@ void PluginProcessor::prepareAPI()
     ultrasonicLpfFilter.setFreq (40000.0);
 
     eqRunsOversampled = oversampled;
+}
+
+// With Smooth on, a band's gain glides to each new draw. A glide left from the
+// settings before the preparation would start a shelf at the gain of a bell,
+// far above its level, so every band starts from 0 as in a new instance. A
+// change of the oversampling or EQ switch alone keeps the glides running.
+void PluginProcessor::restartBandJitterGlides() noexcept
+{
+    for (auto* band : allBands())
+        band->restartJitterGlide();
 }
 
 // Message thread: the equaliser follows a changed oversampling or EQ switch.
