@@ -15,8 +15,10 @@ public:
     static constexpr const char* opener = "xdg-open";
 
 protected:
-    // The button's other clicked() is private to it: only this one is meant.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Woverloaded-virtual")
     void clicked() override;
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+private:
+    // Both of the button's click handlers, so that neither hides the other;
+    // the modifier keys make no difference to a link.
+    void clicked (const juce::ModifierKeys&) override { clicked(); }
 };

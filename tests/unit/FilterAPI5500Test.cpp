@@ -225,6 +225,49 @@ TEST (FilterAPI5500, SmoothedBandStartsSilentUntilItsFirstTarget)
                                        2, 256));
 }
 
+TEST (FilterAPI5500, RestartedGlideRunsAsInANewBand)
+{
+    // A band that glided to a bell's gain, then prepared for a shelf and
+    // restarted, gives a new shelf band's output bit for bit.
+    const BandCase shelf { Band::lowShelfMode, 44100.0, 200.0, 0.3, -0.4, 0.0 };
+    auto used = makeBand ({ Band::bellMode, 44100.0, 1000.0, 1.0, 3.0, 0.0 });
+    auto fresh = makeBand (shelf);
+    used->setSmoothRandom (true);
+    fresh->setSmoothRandom (true);
+
+    juce::AudioBuffer<double> silence (2, Band::jitterRampSteps);
+    silence.clear();
+    used->processChannelByChannel (juce::dsp::AudioBlock<double> (silence));
+    used->snapToZero();
+    ASSERT_EQ (used->getJitteredGain(), 3.0);
+
+    used->setType (shelf.mode);
+    used->setFreq (shelf.frequency);
+    used->setQ (shelf.Q);
+    used->setGain (shelf.gain);
+    used->prepare ({ shelf.sampleRate, 512, 2 });
+    used->restart();
+
+    juce::Random random (3);
+    for (int block = 0; block < 30; ++block)
+    {
+        juce::AudioBuffer<double> a (2, 512), b (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                a.setSample (ch, i, random.nextDouble() - 0.5);
+        b.makeCopyOf (a);
+
+        used->processChannelByChannel (juce::dsp::AudioBlock<double> (a));
+        fresh->processChannelByChannel (juce::dsp::AudioBlock<double> (b));
+        used->snapToZero();
+        fresh->snapToZero();
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "block " << block << ", sample " << i;
+    }
+}
+
 TEST (FilterAPI5500, BeforePreparationRunsAt1kHzWithAQualityOfOneOverRootTwo)
 {
     // A fresh band filters with g, R2 and h from 1000 Hz, Q = 1/sqrt 2 and
