@@ -319,6 +319,7 @@ private:
     static void setGainTarget (MasterGain& gain, float db) noexcept;
     static void setGainImmediately (MasterGain& gain, float db) noexcept;
     static void restartGain (MasterGain& gain, float db) noexcept;
+    template <typename Apply> void forEachGainStage (Apply apply) noexcept;
     void prepareFrame (const juce::dsp::ProcessSpec& spec);
     void prepareEverything (double sampleRate, int samplesPerBlock);
     void prepareModules (const juce::dsp::ProcessSpec& spec);

@@ -78,13 +78,7 @@ void PluginProcessor::prepareEverything (double sampleRate, int samplesPerBlock)
 
     biasSmoother.reset ((int) std::floor ((double) 0.001f * sampleRate));
 
-    setGainImmediately (*inputGain, inputSliderValue.get());
-    setGainImmediately (*biasPreGain, biasSliderValue.get());
-    setGainImmediately (*biasPostGain, -biasSliderValue.get());
-    setGainImmediately (*compOutGain, compOutSliderValue.get());
-    setGainImmediately (*eqOutGain, eqOutGainSliderValue.get());
-    setGainImmediately (*mainOutLGain, mainOutLSliderValue.get());
-    setGainImmediately (*mainOutRGain, mainOutRSliderValue.get());
+    forEachGainStage (setGainImmediately);
 
     punch.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
 
@@ -140,13 +134,7 @@ void PluginProcessor::clearSignalState() noexcept
     biasSmoother.setCurrentAndTargetValue ((double) biasSliderValue.get());
     biasSampleCount = 0;
 
-    restartGain (*inputGain, inputSliderValue.get());
-    restartGain (*biasPreGain, biasSliderValue.get());
-    restartGain (*biasPostGain, -biasSliderValue.get());
-    restartGain (*compOutGain, compOutSliderValue.get());
-    restartGain (*eqOutGain, eqOutGainSliderValue.get());
-    restartGain (*mainOutLGain, mainOutLSliderValue.get());
-    restartGain (*mainOutRGain, mainOutRSliderValue.get());
+    forEachGainStage (restartGain);
 
     grMeterValue = 0.0f;
     requestMeterReset();
@@ -269,6 +257,19 @@ void PluginProcessor::releaseResources() {}
 void PluginProcessor::setGainImmediately (MasterGain& gain, float db) noexcept
 {
     gain.setGainImmediately (juce::jlimit (0.0, 100.0, GainLaw::roundedToSingle ((double) db)));
+}
+
+// Each of the chain's gain stages with the level its control asks for.
+template <typename Apply>
+void PluginProcessor::forEachGainStage (Apply apply) noexcept
+{
+    apply (*inputGain, inputSliderValue.get());
+    apply (*biasPreGain, biasSliderValue.get());
+    apply (*biasPostGain, -biasSliderValue.get());
+    apply (*compOutGain, compOutSliderValue.get());
+    apply (*eqOutGain, eqOutGainSliderValue.get());
+    apply (*mainOutLGain, mainOutLSliderValue.get());
+    apply (*mainOutRGain, mainOutRSliderValue.get());
 }
 
 // The gain a preparation sets, from which the next block moves to the target
