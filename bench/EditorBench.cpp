@@ -88,7 +88,8 @@ void firstOpen (benchmark::State& state, Open open)
     }
 }
 
-// The same instance opens its window again, some seconds after closing it.
+// The same instance opens its window again, some seconds after closing it:
+// within the grace for which the decoded images outlive the last window.
 void openAfterClose (benchmark::State& state, Open open)
 {
     juce::ScopedJuceInitialiser_GUI framework;

@@ -6,6 +6,7 @@
 #include "laf/ButtonLAF.h"
 #include "presets/GlobalOptions.h"
 #include "presets/UserGuides.h"
+#include "resources/ArtworkStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,10 +83,16 @@ public:
     static juce::String cannotOpenText (const juce::File& guide);
 
     //==========================================================================
+    // Keeps the decoded images while this window lives (and, if it is the
+    // last one, for a grace after it). Declared first, so that the images
+    // are kept from before the first is decoded until after every part of
+    // the window has let go of its own.
+    const ArtworkStore::Window artworkWindow;
+
     // The theme the window opened with (1 new, 0 old). Worked out before any
     // control exists, so that every image the window shows at first is
     // decoded in one go, several at a time, instead of one by one as the
-    // controls ask for them. Declared first for that reason.
+    // controls ask for them. Declared before the controls for that reason.
     const int openingTheme;
 
     LAFs::ButtonLAF optionsButtonLaf { LAFs::ButtonLAF::options, false, true };

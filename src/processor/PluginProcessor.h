@@ -462,9 +462,11 @@ private:
     std::array<std::atomic<double>, 12> publishedMeters;
     juce::uint32 (*meterClock)() = juce::Time::getMillisecondCounter;
 
-    // Every instance holds the window's decoded images, so a window opened
-    // again, here or in another instance, does not decode them again. The
-    // last instance to go frees them.
+    // Every instance holds the store of the window's decoded images, which
+    // keeps them while a window is open and for a grace after the last one
+    // closed, so a window opened again soon, here or in another instance,
+    // does not decode them again. The last instance to go takes the store,
+    // its timer and whatever images it still holds with it.
     juce::SharedResourcePointer<ArtworkStore> artwork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -3,7 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 // Every image and the typeface of the window, decoded from the embedded data
-// into the process's ArtworkStore, which keeps them while anyone holds it.
+// into the process's ArtworkStore, which keeps them while a window is open
+// and for a short grace after the last one closed.
 // An id that has no artwork gives a null image, which every drawing routine
 // treats as "draw nothing".
 namespace Artwork

@@ -591,7 +591,18 @@ TEST (PluginEditor, ProcessorOpensThisWindow)
 }
 
 //==============================================================================
-// The images are decoded once per process and shared while an instance lives.
+// The images are decoded once and shared by every window while one is open,
+// and for a grace after the last one closed.
+
+// Whether the store still holds every image a window of the theme shows at
+// first: asking for them again then decodes nothing.
+bool storeHoldsWindowImages (int theme)
+{
+    const auto before = ArtworkStore::decodeCount();
+    Artwork::prepareWindow (theme);
+    return ArtworkStore::decodeCount() == before;
+}
+
 TEST (PluginEditor, WindowsOfEveryInstanceShareOneDecodeOfEachImage)
 {
     const auto before = ArtworkStore::decodeCount();
@@ -610,8 +621,10 @@ TEST (PluginEditor, WindowsOfEveryInstanceShareOneDecodeOfEachImage)
                first.editor->panel.backgroundImage.getPixelData());
 }
 
-TEST (PluginEditor, WindowOpenedAgainAfterTheLastOneClosedDecodesNothing)
+TEST (PluginEditor, WindowOpenedAgainWithinTheGraceDecodesNothing)
 {
+    const juce::SharedResourcePointer<ArtworkStore> store;
+    store->setGrace (ArtworkStore::defaultGraceMs);
     Editor e;
     const auto background = e.editor->panel.backgroundImage;
     e.processor.editorBeingDeleted (e.editor.get());
@@ -626,6 +639,45 @@ TEST (PluginEditor, WindowOpenedAgainAfterTheLastOneClosedDecodesNothing)
     GuiTest::paint (*e.editor);
     EXPECT_EQ (ArtworkStore::decodeCount(), before);
     EXPECT_EQ (e.editor->panel.backgroundImage.getPixelData(), background.getPixelData());
+}
+
+TEST (PluginEditor, ImagesGoWhenTheGraceAfterTheLastWindowRunsOut)
+{
+    constexpr int graceMs = 50, pastTheGraceMs = 500;
+    const juce::SharedResourcePointer<ArtworkStore> store;
+    store->setGrace (graceMs);
+    Editor first, second;
+    const auto theme = first.editor->openingTheme;
+    auto background = first.editor->panel.backgroundImage;
+
+    // Another window is open: the grace does not start.
+    first.editor = nullptr;
+    GuiTest::pumpMessagesFor (pastTheGraceMs);
+    EXPECT_TRUE (storeHoldsWindowImages (theme)) << "freed while a window was open";
+
+    second.editor = nullptr;
+    EXPECT_GT (background.getPixelData()->getReferenceCount(), 1) << "freed before the grace ran out";
+
+    GuiTest::pumpMessagesFor (pastTheGraceMs);
+    EXPECT_EQ (background.getPixelData()->getReferenceCount(), 1) << "still held after the grace";
+
+    const auto before = ArtworkStore::decodeCount();
+    second.editor = std::make_unique<PluginEditor> (second.processor);
+    EXPECT_EQ (ArtworkStore::decodeCount() - before, (int) ArtworkCatalogue::imageCount - 3);
+    EXPECT_NE (second.editor->panel.backgroundImage.getPixelData(), background.getPixelData());
+}
+
+TEST (PluginEditor, WindowOpenedWithinTheGraceKeepsTheImagesPastIt)
+{
+    constexpr int graceMs = 50, pastTheGraceMs = 500;
+    const juce::SharedResourcePointer<ArtworkStore> store;
+    store->setGrace (graceMs);
+    Editor e;
+    e.editor = nullptr;
+    e.editor = std::make_unique<PluginEditor> (e.processor);
+
+    GuiTest::pumpMessagesFor (pastTheGraceMs);
+    EXPECT_TRUE (storeHoldsWindowImages (e.editor->openingTheme)) << "the grace of the closed window freed them";
 }
 
 TEST (PluginEditor, TheLastInstanceToGoFreesTheDecodedImages)
