@@ -150,9 +150,7 @@ namespace
     class RepreparationTransientTable : public ::testing::TestWithParam<Case> {};
 
     // Random settings before and after, the equaliser on and Smooth on after.
-    // BIAS keeps its value: a change of it is heard through the saturation
-    // stages' DC blockers, which is not what this table is about. The level
-    // reached is a new strip's, so no stage was left muted either.
+    // The level reached is a new strip's, so no stage was left muted either.
     TEST_P (RepreparationTransientTable, StartsNoLouderThanItSettlesWhereANewStripDoes)
     {
         const auto [rate, blockSize] = GetParam();
@@ -162,9 +160,8 @@ namespace
         {
             juce::Random random (seed);
             PluginProcessor layout;
-            const Settings bias { { PluginProcessor::pBIASSlider, (float) (random.nextDouble() * 72.0 - 36.0) } };
-            auto before = randomSettings (layout, random, bias);
-            auto after = randomSettings (layout, random, bias);
+            auto before = randomSettings (layout, random, {});
+            auto after = randomSettings (layout, random, {});
             after.push_back ({ PluginProcessor::pEqActvBtn, 1.0f });
             after.push_back ({ PluginProcessor::pBoostEngineBtn, 1.0f });
 
