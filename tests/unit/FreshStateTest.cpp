@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/SignalTestUtils.h"
+#include "support/StripSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,21 +20,10 @@
 namespace
 {
     using SignalTestUtils::toDb;
-    using Settings = std::vector<std::pair<juce::String, float>>;
+    using Settings = StripSettings;
     using P = PluginProcessor;
 
     constexpr int blockSize = 512;
-
-    void applySettings (PluginProcessor& strip, const Settings& settings)
-    {
-        for (const auto& [id, value] : settings)
-        {
-            auto* parameter = strip.apvts.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-
-        strip.carryOutRequests();
-    }
 
     std::unique_ptr<PluginProcessor> makeStrip (double rate, const Settings& settings)
     {
@@ -205,22 +195,6 @@ namespace
     };
 
     class FreshStateRandomChange : public ::testing::TestWithParam<RandomChangeCase> {};
-
-    Settings randomSettings (PluginProcessor& strip, juce::Random& random)
-    {
-        Settings settings;
-
-        for (const auto& id : strip.parameterIds)
-        {
-            if (id == P::pBypassBtn || id == P::pInfoDump || id == P::pAAXgrParam)
-                continue;
-
-            const auto& range = strip.apvts.getParameter (id)->getNormalisableRange();
-            settings.push_back ({ id, range.convertFrom0to1 (random.nextFloat()) });
-        }
-
-        return settings;
-    }
 
     TEST_P (FreshStateRandomChange, FirstBlocksStayNearTheSteadyLevel)
     {

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/SignalTestUtils.h"
+#include "support/StripSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,35 +19,11 @@
 namespace
 {
     using SignalTestUtils::toDb;
-    using Settings = std::vector<std::pair<juce::String, float>>;
+    using Settings = StripSettings;
 
     constexpr int measuredBlocks = 4;
     constexpr double noiseAmplitude = 0.5;   // -6 dBFS
     constexpr double secondsPerRun = 2.0;
-
-    void applySettings (PluginProcessor& strip, const Settings& settings)
-    {
-        for (const auto& [id, value] : settings)
-        {
-            auto* parameter = strip.apvts.getParameter (id);
-            ASSERT_NE (parameter, nullptr) << id;
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-    }
-
-    // Every control at a random position, then the given ones.
-    Settings randomSettings (PluginProcessor& strip, juce::Random& random, const Settings& fixed)
-    {
-        Settings settings;
-
-        for (auto* p : strip.getParameters())
-            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
-                if (parameter->getParameterID() != PluginProcessor::pBypassBtn)
-                    settings.push_back ({ parameter->getParameterID(), parameter->convertFrom0to1 (random.nextFloat()) });
-
-        settings.insert (settings.end(), fixed.begin(), fixed.end());
-        return settings;
-    }
 
     struct Peaks
     {
@@ -160,8 +137,8 @@ namespace
         {
             juce::Random random (seed);
             PluginProcessor layout;
-            auto before = randomSettings (layout, random, {});
-            auto after = randomSettings (layout, random, {});
+            auto before = randomSettings (layout, random);
+            auto after = randomSettings (layout, random);
             after.push_back ({ PluginProcessor::pEqActvBtn, 1.0f });
             after.push_back ({ PluginProcessor::pBoostEngineBtn, 1.0f });
 
