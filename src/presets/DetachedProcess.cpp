@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -11,82 +9,129 @@
  #include <csignal>
 
  #include <fcntl.h>
+ #include <spawn.h>
  #include <sys/wait.h>
  #include <unistd.h>
 
 namespace
 {
-    // The watcher is a shell, so that nothing lives on as a copy of the host's
-    // memory: it runs the program in the foreground, with the default action
-    // for every signal, and writes "0" into the pipe when it exited with 0,
-    // "1" otherwise. The program and its argument are the shell's $0 and $1,
-    // only ever expanded in double quotes and never parsed, so no character
-    // in a path can run anything. The program does not get the pipe.
+    // The helper: util-linux's setsid, which with -f always forks, starts the
+    // watcher in a new session in that child and exits at once, so that the
+    // watcher is the system's to collect and no hang-up or interrupt meant for
+    // the host's terminal reaches it. A system tool, found where the system
+    // keeps it rather than on the user's path.
+    constexpr const char* sessionStarter = "/usr/bin/setsid";
+
+    // The watcher is a shell running the program in the foreground: it writes
+    // "0" into the pipe when the program exited with 0, "1" otherwise. The
+    // program and its argument are the shell's $0 and $1, only ever expanded
+    // in double quotes and never parsed, so no character in a path can run
+    // anything. The program does not get the pipe.
     constexpr const char* shell = "/bin/sh";
     constexpr const char* watcherScript = "if \"$0\" \"$1\" 3>&-; then echo 0 >&3; else echo 1 >&3; fi";
     constexpr int reportDescriptor = 3;
     constexpr char succeededWord = '0';
 
-    // Everything the children need, made before forking: a child of a process
-    // with threads may only call async-signal-safe functions until it execs,
-    // so nothing is allocated, formatted or looked up after the fork.
-    struct Launch
+    // What the helper, and so the watcher and the program, get of the host:
+    // the pipe's writing end as descriptor 3, /dev/null as input and output,
+    // and nothing else, not even a descriptor another thread of the host opened
+    // without close-on-exec a moment ago.
+    class Descriptors
     {
-        char* arguments[6];
-        char** environment;
-        int reportEnd;
-        struct sigaction defaultAction;
-        sigset_t noSignals;
+    public:
+        explicit Descriptors (int reportEnd) noexcept
+        {
+            ::posix_spawn_file_actions_init (&actions);
+            ok = ::posix_spawn_file_actions_adddup2 (&actions, reportEnd, reportDescriptor) == 0
+              && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0) == 0
+              && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDOUT_FILENO) == 0
+              && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDERR_FILENO) == 0
+              && ::posix_spawn_file_actions_addclosefrom_np (&actions, reportDescriptor + 1) == 0;
+        }
+
+        ~Descriptors() { ::posix_spawn_file_actions_destroy (&actions); }
+
+        const posix_spawn_file_actions_t* get() const noexcept { return ok ? &actions : nullptr; }
+
+    private:
+        posix_spawn_file_actions_t actions;
+        bool ok = false;
+
+        Descriptors (const Descriptors&) = delete;
+        Descriptors& operator= (const Descriptors&) = delete;
     };
 
-    // Undoes what the watcher got from the host: its signal handlers and
-    // ignored signals, its blocked signals (all of them since the fork), its
-    // input and output, and every descriptor it left open to children.
-    void detachFromHost (const Launch& launch)
+    // Every signal at its default action, none blocked, whatever the host
+    // ignores, handles or blocks on the thread that starts it.
+    class Signals
     {
-        for (int signal = 1; signal < NSIG; ++signal)
-            ::sigaction (signal, &launch.defaultAction, nullptr);
+    public:
+        Signals() noexcept
+        {
+            ::posix_spawnattr_init (&attributes);
+            sigset_t all, none;
+            sigfillset (&all);
+            sigemptyset (&none);
+            ok = ::posix_spawnattr_setsigdefault (&attributes, &all) == 0
+              && ::posix_spawnattr_setsigmask (&attributes, &none) == 0
+              && ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+        }
 
-        if (launch.reportEnd != reportDescriptor)
-            ::dup2 (launch.reportEnd, reportDescriptor);
-        else
-            ::fcntl (reportDescriptor, F_SETFD, 0);
+        ~Signals() { ::posix_spawnattr_destroy (&attributes); }
 
-        const auto nothing = ::open ("/dev/null", O_RDWR);
+        const posix_spawnattr_t* get() const noexcept { return ok ? &attributes : nullptr; }
 
-        for (const auto standard : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
-            ::dup2 (nothing, standard);
+    private:
+        posix_spawnattr_t attributes;
+        bool ok = false;
 
-        ::closefrom (reportDescriptor + 1);
-        ::sigprocmask (SIG_SETMASK, &launch.noSignals, nullptr);
+        Signals (const Signals&) = delete;
+        Signals& operator= (const Signals&) = delete;
+    };
+
+    // The pipe's writing end, kept off the descriptor it is handed over as: a
+    // descriptor duplicated onto itself would keep its close-on-exec flag.
+    int awayFromTheReportDescriptor (int end) noexcept
+    {
+        if (end != reportDescriptor)
+            return end;
+
+        const auto moved = ::fcntl (end, F_DUPFD_CLOEXEC, reportDescriptor + 1);
+        ::close (end);
+        return moved;
     }
 
-    [[noreturn]] void runWatcher (const Launch& launch)
-    {
-        detachFromHost (launch);
-        ::execve (shell, launch.arguments, launch.environment);
-        ::_exit (127);
-    }
-
-    // Exits as soon as the watcher is started, which makes the watcher the
-    // system's to collect. When no watcher could be started the pipe closes
-    // with no word in it, which reads as a failure.
-    [[noreturn]] void runIntermediate (const Launch& launch)
-    {
-        if (::_Fork() == 0)
-            runWatcher (launch);
-
-        ::_exit (0);
-    }
-
-    // The intermediate exits at once, so this blocks only for as long as it
-    // takes to fork. A host that collects its children itself may have taken
-    // it already, which is as good.
+    // The helper exits as soon as the watcher is started, so this blocks only
+    // for as long as that takes. A host that collects its children itself may
+    // have taken it already, which is as good.
     void collect (pid_t child)
     {
         while (::waitpid (child, nullptr, 0) < 0 && errno == EINTR)
         {
         }
+    }
+
+    // Spawns the helper with the pipe's writing end; false when it could not
+    // be started. When the helper could not start the watcher, the pipe closes
+    // with no word in it, which reads as a failure.
+    bool spawnWatcher (const char* program, const std::string& argument, int reportEnd)
+    {
+        const Descriptors descriptors (reportEnd);
+        const Signals signals;
+
+        if (descriptors.get() == nullptr || signals.get() == nullptr)
+            return false;
+
+        // posix_spawn takes its arguments as char* but leaves them alone.
+        const char* arguments[] = { "setsid", "-f", "--", shell, "-c", watcherScript, program, argument.c_str(), nullptr };
+        pid_t helper = 0;
+
+        if (::posix_spawn (&helper, sessionStarter, descriptors.get(), signals.get(),
+                           const_cast<char* const*> (arguments), environ) != 0)
+            return false;
+
+        collect (helper);
+        return true;
     }
 }
 
@@ -100,37 +145,17 @@ std::optional<DetachedProcess> DetachedProcess::start (const char* program, cons
     DetachedProcess process (ends[0]);
     ::fcntl (ends[0], F_SETFL, O_NONBLOCK);
 
-    // execve takes its arguments as char* but leaves them alone.
-    Launch launch {};
-    const char* arguments[] = { "sh", "-c", watcherScript, program, argument.c_str(), nullptr };
-    std::transform (std::begin (arguments), std::end (arguments), launch.arguments,
-                    [] (const char* text) { return const_cast<char*> (text); });
-    launch.environment = environ;
-    launch.reportEnd = ends[1];
-    launch.defaultAction.sa_handler = SIG_DFL;
-    sigemptyset (&launch.defaultAction.sa_mask);
-    sigemptyset (&launch.noSignals);
+    const auto reportEnd = awayFromTheReportDescriptor (ends[1]);
 
-    // No handler of the host may run in a child before the watcher has
-    // undone them.
-    sigset_t allSignals, previous;
-    sigfillset (&allSignals);
-    ::pthread_sigmask (SIG_SETMASK, &allSignals, &previous);
-
-    // _Fork runs none of the host's fork handlers, which may take locks that
-    // another of its threads held at the time.
-    const auto intermediate = ::_Fork();
-
-    if (intermediate == 0)
-        runIntermediate (launch);
-
-    ::pthread_sigmask (SIG_SETMASK, &previous, nullptr);
-    ::close (ends[1]);
-
-    if (intermediate < 0)
+    if (reportEnd < 0)
         return std::nullopt;
 
-    collect (intermediate);
+    const auto started = spawnWatcher (program, argument, reportEnd);
+    ::close (reportEnd);
+
+    if (! started)
+        return std::nullopt;
+
     return std::optional<DetachedProcess> (std::move (process));
 }
 

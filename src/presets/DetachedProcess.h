@@ -9,13 +9,21 @@
 // A plug-in lives in a host that may run for days, collects its own children
 // as it sees fit and hands their process ids on to others: a child left to
 // the host becomes its zombie, and an id kept by the plug-in may name someone
-// else's process by the time it is waited for. So an intermediate child
-// starts a watcher and exits at once, and is collected on the spot; the
-// watcher, adopted by the system, runs the program, waits for it and writes
-// how it ended into the pipe. This side keeps only the pipe's reading end, and
-// closing it lets everything go: no process id outlives the start.
+// else's process by the time it is waited for. So a short-lived helper,
+// spawned and collected on the spot, starts a watcher in a session of its own
+// and exits at once; the watcher, adopted by the system, runs the program,
+// waits for it and writes how it ended into the pipe. This side keeps only
+// the pipe's reading end, and closing it lets everything go: no process id
+// outlives the start.
 //
-// On Linux and the BSDs; elsewhere nothing is started. Message thread only.
+// Nothing is forked from the host: forking would copy its page tables and
+// make every thread of it, the audio threads too, fault on each page it next
+// writes. The helper is spawned, sharing the host's memory only until it
+// execs, and the program keeps none of the host's session, signals or
+// descriptors.
+//
+// On Linux and the BSDs, where /usr/bin/setsid (util-linux's, with -f) is
+// installed; elsewhere, or without it, nothing is started. Message thread only.
 class DetachedProcess
 {
 public:

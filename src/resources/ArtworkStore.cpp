@@ -4,16 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
 #if defined(__linux__)
     #include <sys/mman.h>
     #include <unistd.h>
-#endif
-
-#if defined(__GLIBC__)
-    #include <malloc.h>
 #endif
 
 namespace
@@ -32,44 +29,57 @@ size_t pixelCount (const ArtworkStore::Entry& entry)
 // The decoder holds a scratch copy of the pixels beside the image. On a
 // thread of its own, glibc places them in a heap of at most 64 MiB; when both
 // do not fit, the scratch is carved from the top of that heap and stays
-// resident there once freed, since nothing trims the top of a thread's arena.
-// Such images are decoded by the calling thread, whose heap is trimmed.
+// resident there once freed. Such images are decoded by the calling thread.
 bool decodedByTheCallingThread (const ArtworkStore::Entry& entry)
 {
     constexpr size_t threadHeapBytes = (size_t) 64 << 20;
     return 2 * pixelCount (entry) * 4 > threadHeapBytes;
 }
 
-// Hands the pages of pixels that are about to be freed back to the system.
-// They were allocated on the decode threads, each of which had an allocator
-// arena of its own, and glibc keeps the memory freed at the top of such an
-// arena resident: no allocator call trims it. Only the store's own pixels,
-// which nobody else can read any more, and only pages wholly inside them.
-void discardPixels (const juce::Image& image)
+// The allocator keeps memory freed inside a heap resident until the heap's
+// top grows past a threshold that follows the sizes the whole process frees,
+// so what a window's images leave behind is handed back here, and only ever
+// memory of our own: nothing that works on the host's whole heap is called.
+//
+// This hands the pages wholly inside a block this code holds back to the
+// system; the block stays allocated, and reads as zeros where touched again.
+void discardPages (const void* data, size_t size)
 {
 #if defined(__linux__)
-    if (dynamic_cast<juce::SoftwareImageType*> (image.getPixelData()->createType().get()) == nullptr)
-        return;
-
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     const auto pageSize = (uintptr_t) ::sysconf (_SC_PAGESIZE);
-    const auto begin = ((uintptr_t) pixels.data + pageSize - 1) & ~(pageSize - 1);
-    const auto end = ((uintptr_t) pixels.data + pixels.size) & ~(pageSize - 1);
+    const auto begin = ((uintptr_t) data + pageSize - 1) & ~(pageSize - 1);
+    const auto end = ((uintptr_t) data + size) & ~(pageSize - 1);
 
     if (end > begin)
         ::madvise (reinterpret_cast<void*> (begin), end - begin, MADV_DONTNEED);
 #else
-    juce::ignoreUnused (image);
+    juce::ignoreUnused (data, size);
 #endif
 }
 
-// What else the decodes and the images left free in the allocator (the
-// decoders' scratch buffers, say) goes back to the system as well.
-void returnFreedMemoryToTheSystem()
+// The pixels about to be freed: the store's own, which nobody else can read
+// any more.
+void discardPixels (const juce::Image& image)
 {
-#if defined(__GLIBC__)
-    malloc_trim (0);
-#endif
+    if (dynamic_cast<juce::SoftwareImageType*> (image.getPixelData()->createType().get()) == nullptr)
+        return;
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    discardPages (pixels.data, pixels.size);
+}
+
+// The decoder reads the whole image into a scratch buffer of the image's size
+// and frees it before it returns. A block of that size asked for on the same
+// thread right after is that freed memory, whose pages are handed back before
+// it is freed again; should the allocator place it elsewhere, the pages
+// discarded are still only ours.
+void discardFreedScratch (size_t bytes)
+{
+    if (auto* block = std::malloc (bytes))
+    {
+        discardPages (block, bytes);
+        std::free (block);
+    }
 }
 } // namespace
 
@@ -88,9 +98,7 @@ ArtworkStore::~ArtworkStore()
     // The last instance may go on a thread of its own; it holds the message
     // thread while its members go, so the timer cannot be firing here.
     stopTimer();
-
-    if (releaseImages())
-        returnFreedMemoryToTheSystem();
+    releaseImages();
 }
 
 juce::Image ArtworkStore::decode (const Entry& entry)
@@ -100,7 +108,12 @@ juce::Image ArtworkStore::decode (const Entry& entry)
         return {};
 
     ++decodes;
-    return juce::ImageFileFormat::loadFrom (resource->data, (size_t) resource->size);
+    auto image = juce::ImageFileFormat::loadFrom (resource->data, (size_t) resource->size);
+
+    if (image.isValid())
+        discardFreedScratch ((size_t) image.getWidth() * (size_t) image.getHeight() * 4);
+
+    return image;
 }
 
 size_t ArtworkStore::indexOf (const Entry& entry)
@@ -172,11 +185,6 @@ void ArtworkStore::prepare (const std::vector<const Entry*>& wanted)
 
     for (auto& helper : helpers)
         helper.join();
-
-    // The decoders' scratch buffers lie free below the images now; once the
-    // images go they would join the arenas' tops, which nothing trims.
-    if (! missing.empty())
-        returnFreedMemoryToTheSystem();
 }
 
 void ArtworkStore::windowOpened()
@@ -208,13 +216,13 @@ void ArtworkStore::timerCallback()
 {
     stopTimer();
 
-    if (openWindows == 0 && releaseImages())
-        returnFreedMemoryToTheSystem();
+    if (openWindows == 0)
+        releaseImages();
 }
 
 // Drops the store's references; a window still open keeps the images it
-// holds. True when that freed pixels nobody else held.
-bool ArtworkStore::releaseImages()
+// holds.
+void ArtworkStore::releaseImages()
 {
     std::array<juce::Image, ArtworkCatalogue::imageCount> released;
     {
@@ -222,17 +230,13 @@ bool ArtworkStore::releaseImages()
         std::swap (released, images);
     }
 
-    bool freed = false;
     for (auto& image : released)
     {
         if (image.isValid() && image.getPixelData()->getReferenceCount() == 1)
-        {
             discardPixels (image);
-            freed = true;
-        }
+
         image = {};
     }
-    return freed;
 }
 
 int ArtworkStore::decodeCount() noexcept

@@ -76,7 +76,7 @@ private:
     void windowClosed();
     void startGraceIfNoWindow();
     void timerCallback() override;
-    bool releaseImages();
+    void releaseImages();
 
     juce::CriticalSection lock;
     std::array<juce::Image, ArtworkCatalogue::imageCount> images;

@@ -8,8 +8,11 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScratchFolder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -17,6 +20,8 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -330,6 +335,182 @@ namespace
         EXPECT_EQ (receivedArguments(), juce::StringArray { about.webLink.getURL().toString (false) });
         EXPECT_TRUE (waitUntil ([] { return childProcesses().isEmpty(); }))
             << "left behind: " << childProcesses().joinIntoString (" ");
+    }
+
+    // The opener, and whatever it starts, runs in a session and process group
+    // of its own, so a hang-up or an interrupt meant for the host's terminal
+    // does not end it; it starts with every signal at its default action and
+    // none blocked, whatever the host ignores or blocks.
+    TEST_F (UserGuideOpener, TheOpenerRunsInASessionOfItsOwnWithTheDefaultSignals)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+        writeLingeringOpener ("2");
+
+        struct sigaction ignore {}, previousHangUp {}, previousPipe {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset (&ignore.sa_mask);
+        ::sigaction (SIGHUP, &ignore, &previousHangUp);
+        ::sigaction (SIGPIPE, &ignore, &previousPipe);
+        sigset_t blocked, previousMask;
+        sigemptyset (&blocked);
+        sigaddset (&blocked, SIGUSR1);
+        sigaddset (&blocked, SIGTERM);
+        ::pthread_sigmask (SIG_BLOCK, &blocked, &previousMask);
+
+        const auto opened = guides.open (guide);
+
+        ::pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+        ::sigaction (SIGPIPE, &previousPipe, nullptr);
+        ::sigaction (SIGHUP, &previousHangUp, nullptr);
+        ASSERT_TRUE (opened);
+
+        const auto openerId = reportedProcessId();
+        ASSERT_GT (openerId, 0);
+        const auto process = juce::File ("/proc/" + juce::String (openerId));
+        const auto fields = statFields (process);
+        ASSERT_GT (fields.size(), 3) << "the opener ended before it was looked at";
+        EXPECT_NE (fields[3].getIntValue(), (int) ::getsid (0)) << "the opener is in the host's session";
+        EXPECT_NE (fields[2].getIntValue(), (int) ::getpgrp()) << "the opener is in the host's process group";
+
+        const auto status = juce::StringArray::fromLines (process.getChildFile ("status").loadFileAsString());
+        // The C library keeps the few signals below SIGRTMIN that are not
+        // standard ones for itself, and leaves them ignored in what it spawns.
+        auto reserved = (uint64_t) 0;
+        for (int signal = 32; signal < SIGRTMIN; ++signal)
+            reserved |= (uint64_t) 1 << (signal - 1);
+
+        for (const auto* field : { "SigIgn:", "SigBlk:" })
+        {
+            const auto* line = std::find_if (status.begin(), status.end(),
+                                             [field] (const juce::String& l) { return l.startsWith (field); });
+            ASSERT_NE (line, status.end()) << field;
+            const auto mask = (uint64_t) line->fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+            EXPECT_EQ (mask & ~reserved, 0u) << line->toStdString();
+        }
+    }
+
+    // Starting the opener leaves the host's memory as it was: a fork would
+    // mark every writable page of the host copy-on-write, and each thread of
+    // the host, its audio threads too, would then fault on each page it next
+    // writes. A thread of the host keeps writing a large buffer meanwhile.
+    class PageWriter
+    {
+    public:
+        static constexpr size_t pageSize = 4096;
+        static constexpr size_t pages = 32768; // 128 MiB
+
+        PageWriter()
+        {
+            memory = ::mmap (nullptr, pages * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+            // A fork would cost a fault per huge page rather than per page.
+            if (memory != MAP_FAILED)
+                ::madvise (memory, pages * pageSize, MADV_NOHUGEPAGE);
+
+            writer = std::thread ([this] { run(); });
+        }
+
+        ~PageWriter()
+        {
+            stop();
+            if (memory != MAP_FAILED)
+                ::munmap (memory, pages * pageSize);
+        }
+
+        bool ready() const noexcept { return memory != MAP_FAILED; }
+
+        // Waits until every page has been written twice since the call.
+        void waitForTwoPasses() const
+        {
+            const auto target = passes.load() + 2;
+            while (passes.load() < target)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        // The faults the writer took between its first pass and now.
+        long stop()
+        {
+            if (writer.joinable())
+            {
+                stopping = true;
+                writer.join();
+            }
+
+            return faults;
+        }
+
+    private:
+        static long ownFaults()
+        {
+            struct rusage usage {};
+            ::getrusage (RUSAGE_THREAD, &usage);
+            return usage.ru_minflt + usage.ru_majflt;
+        }
+
+        void writeEveryPage (char value)
+        {
+            auto* bytes = static_cast<volatile char*> (memory);
+            for (size_t page = 0; page < pages; ++page)
+                bytes[page * pageSize] = value;
+        }
+
+        void run()
+        {
+            if (memory == MAP_FAILED)
+                return;
+
+            writeEveryPage (1);
+            const auto before = ownFaults();
+
+            for (char value = 2; ! stopping; ++value)
+            {
+                writeEveryPage (value);
+                ++passes;
+            }
+
+            faults = ownFaults() - before;
+        }
+
+        void* memory = MAP_FAILED;
+        std::atomic<int> passes { 0 };
+        std::atomic<bool> stopping { false };
+        long faults = 0;
+        std::thread writer;
+    };
+
+    TEST_F (UserGuideOpener, StartingTheOpenerLeavesTheHostsMemoryAlone)
+    {
+        const auto guide = UserGuides::fileFor (UserGuides::Language::english);
+        guide.create();
+        writeOpener ("exit 0\n");
+
+        // A fork of the host, to show that this machine counts what it costs.
+        {
+            PageWriter writer;
+            ASSERT_TRUE (writer.ready());
+            writer.waitForTwoPasses();
+            const auto child = ::fork();
+            if (child == 0)
+                ::_exit (0);
+            ::waitpid (child, nullptr, 0);
+            writer.waitForTwoPasses();
+            ASSERT_GT (writer.stop(), (long) PageWriter::pages / 2) << "a fork went uncounted";
+        }
+
+        PageWriter writer;
+        writer.waitForTwoPasses();
+        constexpr int starts = 3;
+
+        for (int start = 0; start < starts; ++start)
+        {
+            ASSERT_TRUE (guides.open (guide));
+            writer.waitForTwoPasses();
+        }
+
+        EXPECT_LT (writer.stop(), 300) << "faults over " << starts << " starts, where a fork costs " << PageWriter::pages;
+        EXPECT_TRUE (waitUntil ([this] { return guides.runningOpeners() == 0; }));
+        EXPECT_TRUE (failures.isEmpty());
     }
 
     void collectEveryChild (int)
