@@ -36,58 +36,26 @@ namespace
     // the pipe's writing end as descriptor 3, /dev/null as input and output,
     // and nothing else, not even a descriptor another thread of the host opened
     // without close-on-exec a moment ago.
-    class Descriptors
+    bool handOnlyTheReport (posix_spawn_file_actions_t& actions, int reportEnd) noexcept
     {
-    public:
-        explicit Descriptors (int reportEnd) noexcept
-        {
-            ::posix_spawn_file_actions_init (&actions);
-            ok = ::posix_spawn_file_actions_adddup2 (&actions, reportEnd, reportDescriptor) == 0
-              && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0) == 0
-              && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDOUT_FILENO) == 0
-              && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDERR_FILENO) == 0
-              && ::posix_spawn_file_actions_addclosefrom_np (&actions, reportDescriptor + 1) == 0;
-        }
-
-        ~Descriptors() { ::posix_spawn_file_actions_destroy (&actions); }
-
-        const posix_spawn_file_actions_t* get() const noexcept { return ok ? &actions : nullptr; }
-
-    private:
-        posix_spawn_file_actions_t actions;
-        bool ok = false;
-
-        Descriptors (const Descriptors&) = delete;
-        Descriptors& operator= (const Descriptors&) = delete;
-    };
+        return ::posix_spawn_file_actions_adddup2 (&actions, reportEnd, reportDescriptor) == 0
+            && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0) == 0
+            && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDOUT_FILENO) == 0
+            && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDERR_FILENO) == 0
+            && ::posix_spawn_file_actions_addclosefrom_np (&actions, reportDescriptor + 1) == 0;
+    }
 
     // Every signal at its default action, none blocked, whatever the host
     // ignores, handles or blocks on the thread that starts it.
-    class Signals
+    bool defaultSignals (posix_spawnattr_t& attributes) noexcept
     {
-    public:
-        Signals() noexcept
-        {
-            ::posix_spawnattr_init (&attributes);
-            sigset_t all, none;
-            sigfillset (&all);
-            sigemptyset (&none);
-            ok = ::posix_spawnattr_setsigdefault (&attributes, &all) == 0
-              && ::posix_spawnattr_setsigmask (&attributes, &none) == 0
-              && ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
-        }
-
-        ~Signals() { ::posix_spawnattr_destroy (&attributes); }
-
-        const posix_spawnattr_t* get() const noexcept { return ok ? &attributes : nullptr; }
-
-    private:
-        posix_spawnattr_t attributes;
-        bool ok = false;
-
-        Signals (const Signals&) = delete;
-        Signals& operator= (const Signals&) = delete;
-    };
+        sigset_t all, none;
+        sigfillset (&all);
+        sigemptyset (&none);
+        return ::posix_spawnattr_setsigdefault (&attributes, &all) == 0
+            && ::posix_spawnattr_setsigmask (&attributes, &none) == 0
+            && ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+    }
 
     // The pipe's writing end, kept off the descriptor it is handed over as: a
     // descriptor duplicated onto itself would keep its close-on-exec flag.
@@ -116,22 +84,32 @@ namespace
     // with no word in it, which reads as a failure.
     bool spawnWatcher (const char* program, const std::string& argument, int reportEnd)
     {
-        const Descriptors descriptors (reportEnd);
-        const Signals signals;
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
 
-        if (descriptors.get() == nullptr || signals.get() == nullptr)
+        if (::posix_spawn_file_actions_init (&actions) != 0)
             return false;
+
+        if (::posix_spawnattr_init (&attributes) != 0)
+        {
+            ::posix_spawn_file_actions_destroy (&actions);
+            return false;
+        }
 
         // posix_spawn takes its arguments as char* but leaves them alone.
         const char* arguments[] = { "setsid", "-f", "--", shell, "-c", watcherScript, program, argument.c_str(), nullptr };
         pid_t helper = 0;
+        const auto started = handOnlyTheReport (actions, reportEnd) && defaultSignals (attributes)
+                          && ::posix_spawn (&helper, sessionStarter, &actions, &attributes,
+                                            const_cast<char* const*> (arguments), environ) == 0;
 
-        if (::posix_spawn (&helper, sessionStarter, descriptors.get(), signals.get(),
-                           const_cast<char* const*> (arguments), environ) != 0)
-            return false;
+        ::posix_spawnattr_destroy (&attributes);
+        ::posix_spawn_file_actions_destroy (&actions);
 
-        collect (helper);
-        return true;
+        if (started)
+            collect (helper);
+
+        return started;
     }
 }
 

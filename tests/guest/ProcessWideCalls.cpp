@@ -1,31 +1,16 @@
 #include "guest/ProcessWideCalls.h"
+#include "support/NextFunction.h"
 
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
 
-#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 
 namespace
 {
     std::atomic<int> forks { 0 }, trims { 0 }, tunings { 0 };
-
-    // The function this executable's own definition hides, looked up once.
-    template <typename Function>
-    Function next (std::atomic<Function>& cache, const char* name) noexcept
-    {
-        auto function = cache.load();
-
-        if (function == nullptr)
-        {
-            function = reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-            cache.store (function);
-        }
-
-        return function;
-    }
 
     using ForkFunction = pid_t (*)();
     std::atomic<ForkFunction> nextFork { nullptr }, nextBareFork { nullptr };
@@ -36,26 +21,26 @@ namespace
 extern "C" pid_t fork() noexcept
 {
     forks.fetch_add (1);
-    return next (nextFork, "fork")();
+    return nextFunction (nextFork, "fork")();
 }
 
 // The fork that runs no fork handlers (glibc 2.34 and later).
 extern "C" pid_t _Fork() noexcept
 {
     forks.fetch_add (1);
-    return next (nextBareFork, "_Fork")();
+    return nextFunction (nextBareFork, "_Fork")();
 }
 
 extern "C" int malloc_trim (size_t pad) noexcept
 {
     trims.fetch_add (1);
-    return next (nextTrim, "malloc_trim") (pad);
+    return nextFunction (nextTrim, "malloc_trim") (pad);
 }
 
 extern "C" int mallopt (int parameter, int value) noexcept
 {
     tunings.fetch_add (1);
-    return next (nextTuning, "mallopt") (parameter, value);
+    return nextFunction (nextTuning, "mallopt") (parameter, value);
 }
 
 namespace ProcessWideCalls

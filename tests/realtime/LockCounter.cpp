@@ -1,6 +1,6 @@
 #include "realtime/LockCounter.h"
+#include "support/NextFunction.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 
 namespace
@@ -10,21 +10,6 @@ namespace
 
     using LockFunction = int (*) (pthread_mutex_t*);
 
-    // Looked up at first use, without a function-local static, whose guard
-    // could itself take a mutex.
-    LockFunction next (std::atomic<LockFunction>& cache, const char* name) noexcept
-    {
-        auto function = cache.load();
-
-        if (function == nullptr)
-        {
-            function = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, name));
-            cache.store (function);
-        }
-
-        return function;
-    }
-
     std::atomic<LockFunction> nextLock { nullptr }, nextTryLock { nullptr };
 }
 
@@ -33,7 +18,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
     if (counting)
         locks.fetch_add (1);
 
-    return next (nextLock, "pthread_mutex_lock") (mutex);
+    return nextFunction (nextLock, "pthread_mutex_lock") (mutex);
 }
 
 extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
@@ -41,7 +26,7 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
     if (counting)
         locks.fetch_add (1);
 
-    return next (nextTryLock, "pthread_mutex_trylock") (mutex);
+    return nextFunction (nextTryLock, "pthread_mutex_trylock") (mutex);
 }
 
 namespace LockCounter
