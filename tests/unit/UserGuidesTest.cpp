@@ -499,6 +499,7 @@ namespace
         }
 
         PageWriter writer;
+        ASSERT_TRUE (writer.ready());
         writer.waitForTwoPasses();
         constexpr int starts = 3;
 
