@@ -149,6 +149,12 @@ void MSIIR::applyPendingChanges() noexcept
         recomputeCoefficients();
 }
 
+void MSIIR::restart() noexcept
+{
+    jumpToTargets();
+    reset();
+}
+
 void MSIIR::jumpToTargets() noexcept
 {
     applyPendingChanges();

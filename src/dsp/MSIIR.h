@@ -81,6 +81,11 @@ public:
         setting their values while processing is stopped. Processing thread. */
     void jumpToTargets() noexcept;
 
+    /** jumpToTargets(), with nothing of earlier audio left in the sections:
+        the filter as a preparation leaves it at its current values.
+        Processing thread. */
+    void restart() noexcept;
+
     /** Filters channels 0 and (if present) 1 in place; further channels are left as they are. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;

@@ -116,10 +116,7 @@ void PluginProcessor::clearSignalState() noexcept
     compressor->reset();
 
     for (auto* filter : { scHighPass.get(), scHighShelf.get(), scLowShelf.get() })
-    {
-        filter->jumpToTargets();
-        filter->reset();
-    }
+        filter->restart();
 
     driveStage->reset();
     driveSoul.reset();

@@ -188,15 +188,11 @@ void Dravik::reset() noexcept
     clipper.reset();
     compressor->reset();
     sideChainTpt.reset();
-    sideChainHighPassFilter.jumpToTargets();
-    sideChainHighPassFilter.reset();
+    sideChainHighPassFilter.restart();
 
     for (auto& group : eqGroups)
         for (auto& filter : group.filters)
-        {
-            filter.jumpToTargets();
-            filter.reset();
-        }
+            filter.restart();
 
     lastSaturationDrift = lastEqDrift = -1.0f;
     saturationDriftTime = eqDriftTime = 0;

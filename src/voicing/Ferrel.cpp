@@ -131,8 +131,13 @@ void Ferrel::prepareToPlay (const juce::dsp::ProcessSpec& newSpec)
     prepareFiltersAndStages();
     reapplyAllControls();
 
-    // Everything starts on the values just applied: a glide after preparing
-    // would sound different with every block size the host chooses.
+    jumpToTargets();
+}
+
+// Everything starts on the values just applied: a glide after preparing
+// would sound different with every block size the host chooses.
+void Ferrel::jumpToTargets() noexcept
+{
     for (auto* filter : biquads())
         filter->jumpToTargets();
 
@@ -154,19 +159,14 @@ void Ferrel::reset() noexcept
     for (auto& filter : quarnFilters)
         filter.reset();
 
+    jumpToTargets();
+
     for (auto* filter : biquads())
-    {
-        filter->jumpToTargets();
         filter->reset();
-    }
 
     for (auto* stage : { &o2StageOne, &o2StageTwo, &o2StageThree, &o2StageFour, &soulStageA, &soulStageB,
                          &hwStage, &modStage, &quarnStageOne, &quarnStageTwo })
         stage->reset();
-
-    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
-    lastHighShelfGain = highShelfGain;
-    lastAirGain = airGain;
 
     for (auto* drift : { &tremorDriftTime, &hwDriftTime, &bandOneDriftTime, &bandTwoDriftTime, &bandThreeDriftTime })
         *drift = {};

@@ -133,6 +133,7 @@ private:
     void setBoostEngine (bool on) noexcept override;
 
     std::array<MSIIR*, 12> biquads() noexcept;
+    void jumpToTargets() noexcept;
     void setFilterTypes() noexcept;
     void rebuildOversamplers();
     void prepareFiltersAndStages();
